@@ -1,0 +1,121 @@
+#include "domain/Json.h"
+
+#include <QJsonParseError>
+
+#include <cmath>
+
+QString snakeCase(QStringView name)
+{
+    QString out;
+    out.reserve(name.size() + 4);
+    for (const QChar c : name) {
+        if (c.isUpper()) {
+            out.append(u'_');
+            out.append(c.toLower());
+        } else {
+            out.append(c);
+        }
+    }
+    return out;
+}
+
+QString camelCase(QStringView key)
+{
+    QString out;
+    out.reserve(key.size());
+    bool raise = false;
+    for (const QChar c : key) {
+        if (c == u'_') {
+            raise = true;
+            continue;
+        }
+        out.append(raise ? c.toUpper() : c);
+        raise = false;
+    }
+    return out;
+}
+
+bool textEquals(const QString &a, const QString &b)
+{
+    if (a == b)
+        return true;
+    // Only texts that differ in code units can still be canonically equal.
+    return a.normalized(QString::NormalizationForm_C) == b.normalized(QString::NormalizationForm_C);
+}
+
+size_t textHash(const QString &text, size_t seed)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x300) // may not be in composed form: hash the normal form
+            return qHash(text.normalized(QString::NormalizationForm_C), seed);
+    }
+    return qHash(text, seed);
+}
+
+DecodeError::DecodeError(const QString &message)
+    : std::runtime_error(message.toStdString())
+    , m_message(message)
+{
+}
+
+namespace json {
+
+QString Path::text() const
+{
+    QString out = parent ? parent->text() : QString();
+    if (name) {
+        if (!out.isEmpty())
+            out.append(u'.');
+        out.append(QLatin1String(name));
+    } else if (parent) {
+        out.append(u'[' + QString::number(index) + u']');
+    }
+    return out;
+}
+
+void fail(const Path &path, const char *what)
+{
+    const QString text = path.text();
+    const QString where = text.isEmpty() ? QStringLiteral("The document") : QStringLiteral("Field \"%1\"").arg(text);
+    throw DecodeError(where + u' ' + QLatin1String(what) + u'.');
+}
+
+std::optional<qint64> exactInteger(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    // Qt keeps integers that fit in 64 bits exactly; anything else arrives as
+    // a double, which must then be whole and inside the 64-bit range.
+    const qint64 a = value.toInteger(0);
+    const qint64 b = value.toInteger(1);
+    if (a == b)
+        return a;
+    const double d = value.toDouble();
+    if (std::isfinite(d) && std::trunc(d) == d && d >= -9223372036854775808.0 && d < 9223372036854775808.0)
+        return qint64(d);
+    return std::nullopt;
+}
+
+} // namespace json
+
+QJsonObject parseJsonObject(const QByteArray &bytes)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError)
+        throw DecodeError(QStringLiteral("The document is not valid JSON (%1).").arg(error.errorString()));
+    if (!document.isObject())
+        throw DecodeError(QStringLiteral("The document is not a JSON object."));
+    return document.object();
+}
+
+QJsonArray parseJsonArray(const QByteArray &bytes)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError)
+        throw DecodeError(QStringLiteral("The document is not valid JSON (%1).").arg(error.errorString()));
+    if (!document.isArray())
+        throw DecodeError(QStringLiteral("The document is not a JSON array."));
+    return document.array();
+}
