@@ -1,0 +1,112 @@
+#include "domain/Catalog.h"
+
+#include <QCollator>
+
+#include <algorithm>
+
+int localizedCaseInsensitiveCompare(const QString &a, const QString &b)
+{
+    // A collator is not cheap to make; one per thread, rebuilt when the default locale changes.
+    thread_local QCollator collator;
+    thread_local QLocale collatorLocale = QLocale(QLocale::C);
+    if (collatorLocale != QLocale()) {
+        collatorLocale = QLocale();
+        collator = QCollator(collatorLocale);
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+    }
+    return collator.compare(a, b);
+}
+
+std::optional<qint64> Catalog::rate(const QString &memberId, const std::optional<QString> &projectId) const
+{
+    if (projectId) {
+        const auto perProject = projectRates.constFind(*projectId);
+        if (perProject != projectRates.constEnd()) {
+            const auto memberRate = perProject->constFind(memberId);
+            if (memberRate != perProject->constEnd())
+                return *memberRate;
+        }
+        const auto project = projects.constFind(*projectId);
+        if (project != projects.constEnd() && project->rateCents)
+            return project->rateCents;
+    }
+    // Work billed in another currency takes neither the member's rate nor the default.
+    if (organization && currency(projectId) != std::optional<QString>(organization->currency))
+        return std::nullopt;
+    const auto member = members.constFind(memberId);
+    if (member != members.constEnd() && member->rateCents)
+        return member->rateCents;
+    return organization ? organization->defaultRateCents : std::nullopt;
+}
+
+std::optional<QString> Catalog::currency(const std::optional<QString> &projectId) const
+{
+    if (projectId) {
+        const auto project = projects.constFind(*projectId);
+        if (project != projects.constEnd() && project->clientId) {
+            const auto client = clients.constFind(*project->clientId);
+            if (client != clients.constEnd()) {
+                if (client->effectiveCurrency)
+                    return client->effectiveCurrency;
+                if (client->currency)
+                    return client->currency;
+            }
+        }
+    }
+    return organization ? std::optional<QString>(organization->currency) : std::nullopt;
+}
+
+std::vector<Tag> Catalog::liveTags() const
+{
+    std::vector<Tag> live;
+    for (const Tag &tag : tags) {
+        if (!tag.deletedAt)
+            live.push_back(tag);
+    }
+    sortByLocalizedName(live);
+    return live;
+}
+
+QString Catalog::projectLabel(const std::optional<QString> &projectId) const
+{
+    if (!projectId)
+        return QStringLiteral("No project");
+    const auto project = projects.constFind(*projectId);
+    if (project == projects.constEnd())
+        return QStringLiteral("Deleted project");
+    if (const auto client = clientName(projectId))
+        return project->name + QStringLiteral(" \u00b7 ") + *client;
+    return project->name;
+}
+
+std::optional<QString> Catalog::clientName(const std::optional<QString> &projectId) const
+{
+    if (!projectId)
+        return std::nullopt;
+    const auto project = projects.constFind(*projectId);
+    if (project == projects.constEnd() || !project->clientId)
+        return std::nullopt;
+    const auto client = clients.constFind(*project->clientId);
+    if (client == clients.constEnd())
+        return std::nullopt;
+    return client->name;
+}
+
+std::vector<ProjectTask> Catalog::tasksOfProject(const std::optional<QString> &projectId) const
+{
+    std::vector<ProjectTask> open;
+    if (!projectId)
+        return open;
+    for (const ProjectTask &task : tasks) {
+        if (task.projectId == *projectId && !task.doneAt && !task.deletedAt)
+            open.push_back(task);
+    }
+    sortByLocalizedName(open);
+    return open;
+}
+
+bool operator==(const Catalog &a, const Catalog &b)
+{
+    return a.organization == b.organization && a.members == b.members && a.clients == b.clients
+        && a.projects == b.projects && a.tasks == b.tasks && a.tags == b.tags && a.projectRates == b.projectRates;
+}
