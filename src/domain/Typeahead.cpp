@@ -1,0 +1,215 @@
+#include "domain/Typeahead.h"
+
+#include "domain/QuickEntry.h"
+#include "domain/Unicode.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <climits>
+
+namespace Typeahead {
+
+namespace {
+
+// A character is whitespace when its first code point is: a space that carries
+// a combining mark is still a space to the person.
+bool isWhitespace(const QString &text, qsizetype at)
+{
+    return text[at].isSpace();
+}
+
+qsizetype clampTo(qsizetype value, qsizetype low, qsizetype high)
+{
+    return std::clamp(value, low, high);
+}
+
+} // namespace
+
+std::optional<ActiveToken> activeToken(const QString &text, qsizetype caret)
+{
+    const std::vector<qsizetype> bounds = unicode::graphemeBoundaries(text);
+    const qsizetype n = qsizetype(bounds.size()) - 1;
+    const qsizetype c = clampTo(caret, 0, n);
+
+    qsizetype start = c;
+    while (start > 0 && !isWhitespace(text, bounds[size_t(start - 1)]))
+        --start;
+    if (start == c)
+        return std::nullopt;
+
+    const qsizetype first = bounds[size_t(start)];
+    const qsizetype afterFirst = bounds[size_t(start + 1)];
+    if (afterFirst - first != 1)
+        return std::nullopt;
+    const char16_t trigger = text[first].unicode();
+    if (trigger != u'@' && trigger != u'#')
+        return std::nullopt;
+
+    qsizetype end = c;
+    while (end < n && !isWhitespace(text, bounds[size_t(end)]))
+        ++end;
+
+    ActiveToken token;
+    token.trigger = Trigger(trigger);
+    token.query = text.mid(afterFirst, bounds[size_t(c)] - afterFirst);
+    token.start = start;
+    token.end = end;
+    return token;
+}
+
+namespace {
+
+// " " + text contains " " + q: q begins a word of the text.
+bool beginsAWord(const QString &text, const QString &q)
+{
+    for (qsizetype at = text.indexOf(q); at >= 0; at = text.indexOf(q, at + 1)) {
+        if (at == 0 || text[at - 1] == u' ')
+            return true;
+    }
+    return false;
+}
+
+int scoreNormalized(const QString &n, const QString &x, const QString &q)
+{
+    const QString full = x.isEmpty() ? n : x + u' ' + n;
+    if (n == q || full == q)
+        return 3;
+    const QString *texts[] = {&n, &x, &full};
+    for (const QString *text : texts) {
+        if (!text->isEmpty() && beginsAWord(*text, q))
+            return 2;
+    }
+    for (const QString *text : texts) {
+        if (!text->isEmpty() && text->contains(q))
+            return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int score(const Candidate &candidate, const QString &normalizedQuery)
+{
+    return scoreNormalized(normalizedName(candidate.name),
+                           candidate.context ? normalizedName(*candidate.context) : QString(), normalizedQuery);
+}
+
+std::vector<Candidate> rank(const std::vector<Candidate> &candidates, const QString &query,
+                            const QStringList &recentIds)
+{
+    bool blank = true;
+    for (const QChar c : query) {
+        if (c != u' ' && c != u'\t') {
+            blank = false;
+            break;
+        }
+    }
+    const QString q = blank ? QString() : normalizedName(query);
+
+    QHash<QString, int> recency;
+    recency.reserve(recentIds.size());
+    for (qsizetype i = 0; i < recentIds.size(); ++i) {
+        if (!recency.contains(recentIds[i]))
+            recency.insert(recentIds[i], int(std::min<qsizetype>(i, INT_MAX - 1)));
+    }
+
+    struct Keyed {
+        size_t index;
+        int score;
+        int recency;
+    };
+    std::vector<Keyed> kept;
+    kept.reserve(candidates.size());
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        const Candidate &candidate = candidates[i];
+        int points = 0;
+        if (q.isEmpty()) {
+            if (candidate.archived)
+                continue;
+        } else {
+            points = score(candidate, q);
+            if (points <= 0)
+                continue;
+        }
+        kept.push_back({i, points, recency.value(candidate.id, INT_MAX)});
+    }
+
+    // The folded names and composed contexts are made only for the survivors,
+    // once each, not in every comparison.
+    std::vector<QString> foldedNames(candidates.size());
+    std::vector<QString> contexts(candidates.size());
+    for (const Keyed &k : kept) {
+        foldedNames[k.index] = unicode::folded(candidates[k.index].name);
+        contexts[k.index] = candidates[k.index].context.value_or(QString());
+    }
+
+    std::stable_sort(kept.begin(), kept.end(), [&](const Keyed &a, const Keyed &b) {
+        if (a.score != b.score)
+            return a.score > b.score;
+        if (a.recency != b.recency)
+            return a.recency < b.recency;
+        const bool archivedA = candidates[a.index].archived;
+        const bool archivedB = candidates[b.index].archived;
+        if (archivedA != archivedB)
+            return !archivedA;
+        if (const int byName = unicode::compare(foldedNames[a.index], foldedNames[b.index]))
+            return byName < 0;
+        return unicode::compare(contexts[a.index], contexts[b.index]) < 0;
+    });
+
+    std::vector<Candidate> ranked;
+    ranked.reserve(kept.size());
+    for (const Keyed &k : kept)
+        ranked.push_back(candidates[k.index]);
+    return ranked;
+}
+
+Completed apply(const QString &text, qsizetype start, qsizetype end, const QString &completion)
+{
+    const std::vector<qsizetype> bounds = unicode::graphemeBoundaries(text);
+    const qsizetype n = qsizetype(bounds.size()) - 1;
+    const QString before = text.left(bounds[size_t(clampTo(start, 0, n))]);
+    const QString after = text.mid(bounds[size_t(clampTo(end, 0, n))]);
+    const bool spaced = !after.isEmpty() && after[0].isSpace();
+
+    Completed result;
+    result.text = before + completion + (spaced ? after : u' ' + after);
+    // Counted in the new text: a completion that begins or ends with a
+    // combining mark joins its neighbour, and the caret must stay inside.
+    const qsizetype afterSpace = before.size() + completion.size() + 1;
+    const std::vector<qsizetype> newBounds = unicode::graphemeBoundaries(result.text);
+    result.caret = std::lower_bound(newBounds.begin(), newBounds.end(), afterSpace) - newBounds.begin();
+    return result;
+}
+
+Recents recents(const std::vector<TimeEntry> &entries)
+{
+    std::vector<TimeEntry> live;
+    live.reserve(entries.size());
+    for (const TimeEntry &entry : entries) {
+        if (!entry.isDeleted())
+            live.push_back(entry);
+    }
+    sortNewestFirst(live);
+
+    Recents result;
+    QSet<QString> seenProjects;
+    QSet<QString> seenTags;
+    for (const TimeEntry &entry : live) {
+        if (entry.projectId && !seenProjects.contains(*entry.projectId)) {
+            seenProjects.insert(*entry.projectId);
+            result.projectIds.append(*entry.projectId);
+        }
+        for (const QString &tagId : entry.tagIds) {
+            if (!seenTags.contains(tagId)) {
+                seenTags.insert(tagId);
+                result.tagIds.append(tagId);
+            }
+        }
+    }
+    return result;
+}
+
+} // namespace Typeahead
