@@ -229,8 +229,9 @@ qint64 Days::epochSecond(const QString &key, int minute) const
     if (hour < 0 || hour > 23 || minutePart < 0)
         return start;
     const qint64 day = floorDiv(wallSeconds(m_zone, start), secondsPerDay);
-    // The search runs forward from the day's start: nothing before it.
-    return std::max(start, instantOfWallTime(m_zone, day, hour * 3600 + minutePart * 60));
+    // The search runs forward from the day's start: nothing before it. (For a
+    // malformed key `start` is the current instant, and the day is today.)
+    return std::max(instantOfWallTime(m_zone, day, 0), instantOfWallTime(m_zone, day, hour * 3600 + minutePart * 60));
 }
 
 int Days::weekday(const QString &key) const

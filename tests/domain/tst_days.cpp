@@ -1,6 +1,8 @@
 #include "domain/Days.h"
 
 #include <QDateTime>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <ctime>
@@ -256,7 +258,31 @@ private slots:
         if (days.dayKey(after) == today) {
             QCOMPARE(days.addingDays(key, 0), today);
             QCOMPARE(days.weekday(key), days.weekday(today));
-            QCOMPARE(days.dayKey(days.epochSecond(key, 600)), today);
+            QCOMPARE(days.epochSecond(key, 0), days.startOfDay(today));
+            QCOMPARE(days.epochSecond(key, 1439), days.epochSecond(today, 1439));
+        }
+    }
+
+    // Keys typed or stored by anyone: every answer is a real day.
+    void randomKeys()
+    {
+        const QStringList pieces {"-", "-", "+", "0", "1", "2", "12", "31", "2025", "1969", "00", "99999",
+            QString(25, u'9'), " ", "x", "\u0663", "\uff11", "\U0001F600", "--"};
+        const QRegularExpression keyShape(QStringLiteral("^[0-9]{4,}-[0-9]{2}-[0-9]{2}$"));
+        const Days days = in("Europe/Berlin");
+        QRandomGenerator rng(1216);
+        for (int round = 0; round < 3000; ++round) {
+            QString key;
+            const int count = int(rng.bounded(1, 8));
+            for (int i = 0; i < count; ++i)
+                key += pieces[int(rng.bounded(qsizetype(pieces.size())))];
+            const QString same = days.addingDays(key, 0);
+            QVERIFY2(keyShape.match(same).hasMatch(), qPrintable(key + " -> " + same));
+            QVERIFY2(days.dayKey(days.startOfDay(same)) == same, qPrintable(key));
+            const int weekday = days.weekday(key);
+            QVERIFY(weekday >= 0 && weekday <= 6);
+            const qint64 instant = days.epochSecond(key, int(rng.bounded(-100, 1600)));
+            QVERIFY(instant >= days.startOfDay(days.dayKey(instant)));
         }
     }
 
