@@ -1,5 +1,7 @@
 #include "domain/CalendarMath.h"
 
+#include "domain/Amounts.h"
+#include "domain/Durations.h"
 #include "domain/Unicode.h"
 
 #include <QtNumeric>
@@ -31,8 +33,8 @@ qint64 minus(qint64 a, qint64 b)
 
 } // namespace
 
-std::vector<Segment> segments(const std::vector<TimeEntry> &entries, const QString &dayKey, const Days &days,
-                              qint64 now)
+std::vector<Segment> segments(
+    const std::vector<TimeEntry> &entries, const QString &dayKey, const Days &days, qint64 now)
 {
     const qint64 dayStart = days.startOfDay(dayKey);
     const qint64 dayEnd = days.startOfDay(days.addingDays(dayKey, 1));
@@ -139,9 +141,8 @@ Grips grips(const Segment &segment, const std::vector<Segment> &daySegments, dou
 
     const auto minutes = [pointsPerMinute](double points) { return points / pointsPerMinute; };
     // A neighbour is drawn at least 6 points tall, so it is in the way that far.
-    const auto visibleEnd = [&](const Segment &other) {
-        return other.start + std::max(other.end - other.start, minutes(6));
-    };
+    const auto visibleEnd
+        = [&](const Segment &other) { return other.start + std::max(other.end - other.start, minutes(6)); };
     const double bottom = segment.start + minutes(height);
     bool topFree = true;
     bool bottomFree = true;
@@ -223,6 +224,64 @@ QString timeRange(const QString &startText, const QString &endText)
     if (!suffix.isEmpty() && suffix == clockSuffix(endText))
         start.chop(suffix.size());
     return start + u'\u2013' + endText;
+}
+
+namespace {
+
+qint64 worthInCents(const TimeEntry &entry, qint64 now, bool roundDown)
+{
+    if (!entry.billable || !entry.rateCents)
+        return 0;
+    // One entry's total is its own worth, rounded as every total is.
+    return Amounts::totals({entry}, now, roundDown).cents.value(entry.currency, 0);
+}
+
+} // namespace
+
+QString changeSummary(Change change, const std::optional<TimeEntry> &before, const TimeEntry &after, qint64 now,
+    bool roundDown, const Days &days, const std::function<QString(qint64)> &clockText,
+    const std::function<QString(const QString &)> &dayLabel)
+{
+    const auto range = [&](const TimeEntry &entry) {
+        return timeRange(clockText(entry.startAt), entry.endAt ? clockText(*entry.endAt) : QStringLiteral("now"));
+    };
+    const auto dated
+        = [&](const TimeEntry &entry) { return dayLabel(days.dayKey(entry.startAt)) + u' ' + range(entry); };
+    const auto duration = [&](const TimeEntry &entry) {
+        return formatDuration(std::max<qint64>(0, entry.endAt.value_or(now) - entry.startAt), false);
+    };
+    static const QString arrow = QStringLiteral(" \u2192 ");
+
+    QStringList parts;
+    switch (change) {
+    case Change::Added:
+        parts << QStringLiteral("Added") << dated(after) << duration(after);
+        break;
+    case Change::Moved:
+    case Change::Resized:
+        parts << (change == Change::Moved ? QStringLiteral("Moved") : QStringLiteral("Resized"));
+        if (!before) {
+            parts << dated(after);
+            break;
+        }
+        if (days.dayKey(before->startAt) != days.dayKey(after.startAt))
+            parts << dated(*before) + arrow + dated(after);
+        else
+            parts << range(*before) + arrow + range(after);
+        if (change == Change::Resized)
+            parts << duration(*before) + arrow + duration(after);
+        break;
+    }
+
+    if (after.billable && after.rateCents) {
+        const qint64 difference
+            = worthInCents(after, now, roundDown) - (before ? worthInCents(*before, now, roundDown) : 0);
+        if (difference != 0) {
+            parts << (difference > 0 ? QStringLiteral("+") : QStringLiteral("\u2212"))
+                    + formatMoney(difference > 0 ? difference : -difference, after.currency, false);
+        }
+    }
+    return parts.join(QStringLiteral(" \u00b7 "));
 }
 
 } // namespace CalendarMath

@@ -6,7 +6,7 @@ Rgba blended(const Rgba &color, const Rgba &toward, double fraction)
 {
     const auto mix = [fraction](double from, double to) { return from + (to - from) * fraction; };
     return {mix(color.red, toward.red), mix(color.green, toward.green), mix(color.blue, toward.blue),
-            mix(color.alpha, toward.alpha)};
+        mix(color.alpha, toward.alpha)};
 }
 
 } // namespace
@@ -35,7 +35,7 @@ Rgba projectColor(const QString &hex, ColorScheme appearance)
             return palette::grey;
         value = value << 4 | quint32(digit);
     }
-    const Rgba color{((value >> 16) & 0xFF) / 255.0, ((value >> 8) & 0xFF) / 255.0, (value & 0xFF) / 255.0, 1};
+    const Rgba color {((value >> 16) & 0xFF) / 255.0, ((value >> 8) & 0xFF) / 255.0, (value & 0xFF) / 255.0, 1};
 
     // Near-black would vanish on a dark background and read as text on a light
     // one: blend it toward the scheme's own ink so it stays a visible mark.

@@ -21,7 +21,7 @@ struct Rgba {
 
 namespace palette {
 // The fallback colour of projects, the same in light and dark.
-inline constexpr Rgba grey{139 / 255.0, 144 / 255.0, 154 / 255.0, 1};
+inline constexpr Rgba grey {139 / 255.0, 144 / 255.0, 154 / 255.0, 1};
 } // namespace palette
 
 // "#1f6feb" (or "1f6feb") as a colour; a colour too dark to see on a dark

@@ -38,6 +38,29 @@ bool startsWithMarker(const QString &word, QChar marker)
     return unicode::graphemeBoundaries(word.left(std::min<qsizetype>(word.size(), 8))).at(1) == 1;
 }
 
+// The common case without allocating a lowered copy first.
+QString normalizedAscii(const QString &text)
+{
+    QString result;
+    result.reserve(text.size());
+    bool pendingSpace = false;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const bool alnum = (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z');
+        if (!alnum) {
+            pendingSpace = true;
+            continue;
+        }
+        if (pendingSpace && !result.isEmpty())
+            result.append(u' ');
+        pendingSpace = false;
+        result.append(QChar(u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u));
+    }
+    if (!result.isEmpty())
+        return result;
+    return text.toLower().trimmed();
+}
+
 } // namespace
 
 QuickEntry QuickEntry::parse(const QString &line)
@@ -58,6 +81,7 @@ QuickEntry QuickEntry::parse(const QString &line)
     QStringList foldedTags;
     for (qsizetype i = 0; i < words.size(); ++i) {
         const QString &word = words[i];
+        const bool last = i == words.size() - 1;
         if (startsWithMarker(word, u'@')) {
             entry.projectQuery = word.mid(1);
         } else if (startsWithMarker(word, u'#')) {
@@ -69,9 +93,8 @@ QuickEntry QuickEntry::parse(const QString &line)
             }
         } else if (word == u"$") {
             entry.billable = true;
-        } else if (i == words.size() - 1 && mixesDigitsWithOther(word)
-                   && (entry.seconds = parseDuration(word)).has_value()) {
-            // the last word was a duration
+        } else if (const auto duration = last && mixesDigitsWithOther(word) ? parseDuration(word) : std::nullopt) {
+            entry.seconds = duration;
         } else {
             description.append(word);
         }
@@ -84,27 +107,31 @@ QString normalizedName(const QString &text)
 {
     // Composed first: a decomposed "é" must not be cut into "e" and a stray mark,
     // and marks stay inside words (Devanagari vowel signs are marks).
-    const QString lowered = text.normalized(QString::NormalizationForm_C).toLower();
+    const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii)
+        return normalizedAscii(text);
+    const QString lowered = unicode::composed(text).toLower();
     QString result;
     result.reserve(lowered.size());
     bool pendingSpace = false;
     for (qsizetype i = 0; i < lowered.size(); ++i) {
         const QChar c = lowered[i];
         char32_t point = c.unicode();
-        qsizetype units = 1;
-        if (c.isHighSurrogate() && i + 1 < lowered.size() && lowered[i + 1].isLowSurrogate()) {
+        const bool pair = c.isHighSurrogate() && i + 1 < lowered.size() && lowered[i + 1].isLowSurrogate();
+        if (pair)
             point = QChar::surrogateToUcs4(c, lowered[i + 1]);
-            units = 2;
-        }
         if (QChar::isLetter(point) || QChar::isMark(point) || QChar::isNumber(point)) {
             if (pendingSpace && !result.isEmpty())
                 result.append(u' ');
             pendingSpace = false;
-            result.append(lowered.constData() + i, units);
+            result.append(c);
+            if (pair)
+                result.append(lowered[i + 1]);
         } else {
             pendingSpace = true;
         }
-        i += units - 1;
+        if (pair)
+            ++i;
     }
     // Separators are made single spaces and leading ones are never written; a
     // trailing run is dropped by the pending flag, so no trim is needed.
@@ -129,8 +156,8 @@ std::optional<Tag> exactCandidateMatch(const QString &query, const std::vector<T
     return std::nullopt;
 }
 
-std::optional<Project> bestProjectMatch(const QString &query, const Catalog &catalog,
-                                        const QStringList &recentProjectIds)
+std::optional<Project> bestProjectMatch(
+    const QString &query, const Catalog &catalog, const QStringList &recentProjectIds)
 {
     const QString q = normalizedName(query);
     if (q.isEmpty())

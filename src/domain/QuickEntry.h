@@ -17,9 +17,9 @@
 struct QuickEntry {
     QString description;
     std::optional<QString> projectQuery; // after "@" of the last project word
-    QStringList tags;                    // first spelling of each, case-insensitively
-    std::optional<bool> billable;        // true or absent: a line cannot say "not billable"
-    std::optional<qint64> seconds;       // the duration of the last word
+    QStringList tags; // first spelling of each, case-insensitively
+    std::optional<bool> billable; // true or absent: a line cannot say "not billable"
+    std::optional<qint64> seconds; // the duration of the last word
 
     static QuickEntry parse(const QString &line);
 
@@ -37,8 +37,8 @@ std::optional<Tag> exactCandidateMatch(const QString &query, const std::vector<T
 
 // The project an "@" query means, among projects not deleted (archived ones
 // take part with a penalty); recent ids are most recent first.
-std::optional<Project> bestProjectMatch(const QString &query, const Catalog &catalog,
-                                        const QStringList &recentProjectIds);
+std::optional<Project> bestProjectMatch(
+    const QString &query, const Catalog &catalog, const QStringList &recentProjectIds);
 
 // The word a completion inserts after "@": the project's normal form, with the
 // client's name before it when another live project has the same normal form;

@@ -93,11 +93,11 @@ int scoreNormalized(const QString &n, const QString &x, const QString &q)
 int score(const Candidate &candidate, const QString &normalizedQuery)
 {
     return scoreNormalized(normalizedName(candidate.name),
-                           candidate.context ? normalizedName(*candidate.context) : QString(), normalizedQuery);
+        candidate.context ? normalizedName(*candidate.context) : QString(), normalizedQuery);
 }
 
-std::vector<Candidate> rank(const std::vector<Candidate> &candidates, const QString &query,
-                            const QStringList &recentIds)
+std::vector<Candidate> rank(
+    const std::vector<Candidate> &candidates, const QString &query, const QStringList &recentIds)
 {
     bool blank = true;
     for (const QChar c : query) {
@@ -142,7 +142,7 @@ std::vector<Candidate> rank(const std::vector<Candidate> &candidates, const QStr
     std::vector<QString> contexts(candidates.size());
     for (const Keyed &k : kept) {
         foldedNames[k.index] = unicode::folded(candidates[k.index].name);
-        contexts[k.index] = candidates[k.index].context.value_or(QString());
+        contexts[k.index] = unicode::composed(candidates[k.index].context.value_or(QString()));
     }
 
     std::stable_sort(kept.begin(), kept.end(), [&](const Keyed &a, const Keyed &b) {
@@ -154,9 +154,9 @@ std::vector<Candidate> rank(const std::vector<Candidate> &candidates, const QStr
         const bool archivedB = candidates[b.index].archived;
         if (archivedA != archivedB)
             return !archivedA;
-        if (const int byName = unicode::compare(foldedNames[a.index], foldedNames[b.index]))
+        if (const int byName = unicode::compareComposed(foldedNames[a.index], foldedNames[b.index]))
             return byName < 0;
-        return unicode::compare(contexts[a.index], contexts[b.index]) < 0;
+        return unicode::compareComposed(contexts[a.index], contexts[b.index]) < 0;
     });
 
     std::vector<Candidate> ranked;

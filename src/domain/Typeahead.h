@@ -26,9 +26,9 @@ enum class Trigger : char16_t {
 
 struct ActiveToken {
     Trigger trigger = Trigger::Project;
-    QString query;       // after the trigger, up to the caret
+    QString query; // after the trigger, up to the caret
     qsizetype start = 0; // of the trigger character
-    qsizetype end = 0;   // after the word's last character (the word may run on past the caret)
+    qsizetype end = 0; // after the word's last character (the word may run on past the caret)
 
     friend bool operator==(const ActiveToken &, const ActiveToken &) = default;
 };
@@ -37,7 +37,7 @@ struct Candidate {
     QString id;
     QString name;
     std::optional<QString> context; // e.g. a project's client name; it matches too
-    bool archived = false;          // hidden while nothing is typed
+    bool archived = false; // hidden while nothing is typed
 
     friend bool operator==(const Candidate &, const Candidate &) = default;
 };
@@ -65,8 +65,8 @@ int score(const Candidate &candidate, const QString &normalizedQuery);
 
 // The candidates to show, best first; an empty query shows the live ones by
 // recency, then by name. Recent ids are most recent first.
-std::vector<Candidate> rank(const std::vector<Candidate> &candidates, const QString &query,
-                            const QStringList &recentIds);
+std::vector<Candidate> rank(
+    const std::vector<Candidate> &candidates, const QString &query, const QStringList &recentIds);
 
 // Replaces the characters start..end with the completion (trigger included)
 // and leaves one space after it; the caret lands after that space.

@@ -19,7 +19,9 @@ inline char16_t codePointOrderKey(char16_t unit)
     return unit;
 }
 
-int compareUnits(QStringView a, QStringView b)
+} // namespace
+
+int compareComposed(QStringView a, QStringView b)
 {
     const qsizetype n = std::min(a.size(), b.size());
     for (qsizetype i = 0; i < n; ++i) {
@@ -31,17 +33,26 @@ int compareUnits(QStringView a, QStringView b)
     return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
-} // namespace
+QString composed(const QString &text)
+{
+    // Below U+0300 nothing decomposes differently or combines: such a text is
+    // already in composed form, and most names are.
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x300)
+            return text.normalized(QString::NormalizationForm_C);
+    }
+    return text;
+}
 
 int compare(const QString &a, const QString &b)
 {
-    return compareUnits(a.normalized(QString::NormalizationForm_C), b.normalized(QString::NormalizationForm_C));
+    return compareComposed(composed(a), composed(b));
 }
 
 QString caseFolded(const QString &text)
 {
     // Folding can decompose (ǰ), so compose after it.
-    return text.normalized(QString::NormalizationForm_C).toCaseFolded().normalized(QString::NormalizationForm_C);
+    return composed(composed(text).toCaseFolded());
 }
 
 bool equalsIgnoringCase(const QString &a, const QString &b)
@@ -66,7 +77,7 @@ QString folded(const QString &text)
         if (c.category() != QChar::Mark_NonSpacing)
             stripped.append(c);
     }
-    return stripped.toCaseFolded().normalized(QString::NormalizationForm_C);
+    return composed(stripped.toCaseFolded());
 }
 
 std::vector<qsizetype> graphemeBoundaries(const QString &text)

@@ -14,6 +14,10 @@ namespace unicode {
 
 // <0, 0 or >0 by code points of the composed (NFC) texts.
 int compare(const QString &a, const QString &b);
+// The same for texts already composed (keys made once, compared often).
+int compareComposed(QStringView a, QStringView b);
+// The text in composed form; a copy of the text itself when it surely is.
+QString composed(const QString &text);
 inline bool less(const QString &a, const QString &b)
 {
     return compare(a, b) < 0;

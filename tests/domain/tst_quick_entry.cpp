@@ -167,6 +167,11 @@ private slots:
         // Same name, same score: the same answer every time, whatever the catalog's order.
         c.projects.insert("b", Project{.id = "b", .name = "Zeta x"});
         QCOMPARE(matchId("x", c), QStringLiteral("b"));
+        // Code points, not UTF-16 units: U+FF21 comes before U+1D49C.
+        Catalog e;
+        e.projects.insert("script", Project{.id = "script", .name = "x \U0001D49C"});
+        e.projects.insert("wide", Project{.id = "wide", .name = "x \uFF21"});
+        QCOMPARE(matchId("x", e), QStringLiteral("wide"));
         // A decomposed name is the same text as the composed one.
         Catalog d;
         d.projects.insert("1", Project{.id = "1", .name = "Cafe\u0301"});
