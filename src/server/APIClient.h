@@ -1,0 +1,157 @@
+#pragma once
+
+#include "domain/Messages.h"
+#include "domain/Records.h"
+#include "server/APIError.h"
+#include "server/EventStream.h"
+#include "server/SyncAPI.h"
+
+#include <QCoroTask>
+#include <QNetworkReply>
+#include <QStringList>
+#include <QUrl>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace transfer {
+class InFlight;
+}
+
+// The client of the server's REST API: a small value that carries the server
+// address, the API token and the organization, copied freely. Every request
+// runs on the calling thread's network manager; every failure is thrown as
+// APIError. Requests of one client and its copies must be made on one thread.
+class APIClient : public SyncAPI {
+public:
+    // Name and value pairs, kept in their order.
+    using Query = QList<std::pair<QString, QString>>;
+
+    // How long a request may stay silent before it fails as timed out.
+    struct Timeouts {
+        std::chrono::milliseconds request{60'000};
+        std::chrono::milliseconds events{75'000}; // the live stream, which idles between events
+    };
+
+    struct Exchange {
+        QString code;
+        QString codeVerifier;
+
+        static constexpr auto fields()
+        {
+            return std::tuple{json::field("code", &Exchange::code),
+                              json::field("codeVerifier", &Exchange::codeVerifier)};
+        }
+    };
+
+    struct TagInput {
+        QString name;
+
+        static constexpr auto fields() { return std::tuple{json::field("name", &TagInput::name)}; }
+    };
+
+    // `baseURL` as normalizeServer gives it (no trailing "/"; a path prefix is
+    // kept for every request). No token: no "Authorization" header at all.
+    explicit APIClient(QUrl baseURL, std::optional<QString> token = std::nullopt,
+                       std::optional<QString> orgId = std::nullopt);
+
+    const QUrl &baseURL() const { return m_baseURL; }
+    const std::optional<QString> &token() const { return m_token; }
+    const std::optional<QString> &orgId() const { return m_orgId; }
+    const Timeouts &timeouts() const { return m_timeouts; }
+    // A copy that gives up after other silences (tests shorten them).
+    APIClient withTimeouts(Timeouts timeouts) const;
+
+    // ---- requests ----
+
+    // Sends one request and returns the body of a 2xx answer. `path` holds the
+    // components after baseURL, each percent-encoded on its own (an id can
+    // never add a "/" or a query).
+    QCoro::Task<QByteArray> perform(QByteArray method, QStringList path, Query query = {},
+                                    std::optional<QByteArray> body = std::nullopt) const;
+    // Encodes `body` in the wire's snake_case, sends it, decodes the answer.
+    template <class Answer, class Body>
+    QCoro::Task<Answer> send(QByteArray method, QStringList path, const Body &body) const;
+    template <class Answer>
+    QCoro::Task<Answer> get(QStringList path, Query query = {}) const;
+
+    // ---- endpoints ----
+
+    // POST api/auth/app-token on a client of its own, without a token.
+    static QCoro::Task<NewApiToken> exchange(QUrl server, QString code, QString codeVerifier);
+    // GET api/me.
+    QCoro::Task<Me> me() const;
+    // DELETE api/tokens/<tokenId>; any 2xx is success, its body unread.
+    QCoro::Task<void> revokeToken(QString tokenId) const;
+    // POST api/orgs/<org>/sync.
+    QCoro::Task<SyncPushResult> push(SyncPush push) override;
+    // GET api/orgs/<org>/sync?since=<since>&limit=<limit>.
+    QCoro::Task<SyncPull> pull(qint64 since, qint64 limit) override;
+    // POST api/orgs/<org>/tags.
+    QCoro::Task<Tag> createTag(QString name) const;
+    // GET api/orgs/<org>/events as a sequence of revisions; nothing is sent
+    // until the sequence is first read.
+    EventStream events() const;
+
+    // Aborts every request in flight of this client and its copies (a session
+    // being torn down); their callers get an Offline error, a live stream ends.
+    void cancelRequests() const;
+
+    // ---- server addresses ----
+
+    // The server URL for a typed address; throws APIError::server(0, text).
+    static QUrl normalizeServer(const QString &text);
+    // Hosts that plain http may be used with: loopback, private, shared and
+    // link-local addresses, single-label names and names under ".local".
+    static bool isLocalAddress(const QString &host);
+
+    // The person's text for a failed transfer.
+    static QString offlineMessage(QNetworkReply::NetworkError error, const QString &description);
+
+    // ---- the request as sent, for the event stream and the tests ----
+
+    // The URL of `path` under baseURL; throws BadResponse for a component
+    // that is empty, "." or "..".
+    QUrl url(const QStringList &path, const Query &query = {}) const;
+    QNetworkRequest request(const QStringList &path, const Query &query = {}, bool hasBody = false) const;
+
+private:
+    friend class EventStream;
+
+    template <class Answer>
+    static QCoro::Task<Answer> decodeAnswer(QCoro::Task<QByteArray> answer);
+    QStringList orgPath(const char *last) const;
+
+    QUrl m_baseURL;
+    std::optional<QString> m_token;
+    std::optional<QString> m_orgId;
+    Timeouts m_timeouts;
+    std::shared_ptr<transfer::InFlight> m_inFlight;
+    QStringList m_secrets; // blanked out of every error text
+};
+
+template <class Answer, class Body>
+QCoro::Task<Answer> APIClient::send(QByteArray method, QStringList path, const Body &body) const
+{
+    return decodeAnswer<Answer>(perform(std::move(method), std::move(path), {}, encodeJsonBytes(body, KeyStyle::Wire)));
+}
+
+template <class Answer>
+QCoro::Task<Answer> APIClient::get(QStringList path, Query query) const
+{
+    return decodeAnswer<Answer>(perform("GET", std::move(path), std::move(query)));
+}
+
+template <class Answer>
+QCoro::Task<Answer> APIClient::decodeAnswer(QCoro::Task<QByteArray> answer)
+{
+    const QByteArray bytes = co_await std::move(answer);
+    try {
+        co_return decodeJson<Answer>(bytes, KeyStyle::Wire);
+    } catch (const DecodeError &) {
+        // What exactly did not fit helps no one reading a toast.
+        throw APIError::badResponse();
+    }
+}

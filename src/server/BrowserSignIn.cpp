@@ -1,0 +1,177 @@
+#include "server/BrowserSignIn.h"
+
+#include "server/APIClient.h"
+
+#include <QCryptographicHash>
+#include <QRandomGenerator>
+#include <QSysInfo>
+#include <QTextBoundaryFinder>
+#include <QUuid>
+
+#include <array>
+#include <vector>
+
+namespace BrowserSignIn {
+
+namespace {
+
+QByteArray base64url(const QByteArray &bytes)
+{
+    return bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+}
+
+struct QueryItem {
+    QString name;
+    std::optional<QString> value; // absent for "name" without "="
+};
+
+// The query items as they stand, in order. Values are percent-decoded; a "+"
+// stays a "+".
+std::vector<QueryItem> queryItems(const QUrl &url)
+{
+    std::vector<QueryItem> items;
+    if (!url.hasQuery())
+        return items;
+    const QStringList pieces = url.query(QUrl::FullyEncoded).split(u'&', Qt::SkipEmptyParts);
+    for (const QString &piece : pieces) {
+        const qsizetype equals = piece.indexOf(u'=');
+        const auto decode = [](QStringView text) { return QUrl::fromPercentEncoding(text.toLatin1()); };
+        if (equals < 0)
+            items.push_back({decode(piece), std::nullopt});
+        else
+            items.push_back({decode(QStringView(piece).left(equals)), decode(QStringView(piece).mid(equals + 1))});
+    }
+    return items;
+}
+
+const QueryItem *firstItem(const std::vector<QueryItem> &items, QStringView name)
+{
+    for (const QueryItem &item : items) {
+        if (item.name == name)
+            return &item;
+    }
+    return nullptr;
+}
+
+bool isLink(const QUrl &url, QStringView host)
+{
+    return url.scheme() == QLatin1String(scheme) && url.host() == host;
+}
+
+} // namespace
+
+CallbackError::CallbackError(Kind kind)
+    : m_kind(kind)
+{
+}
+
+QString CallbackError::text() const
+{
+    switch (m_kind) {
+    case Kind::Cancelled:
+        return QStringLiteral("Signing in was cancelled.");
+    case Kind::Mismatched:
+        break;
+    }
+    return QStringLiteral("That sign-in didn't come back as expected. Try again.");
+}
+
+const char *CallbackError::what() const noexcept
+{
+    return m_kind == Kind::Cancelled ? "Signing in was cancelled."
+                                     : "That sign-in didn't come back as expected. Try again.";
+}
+
+PKCE makePKCE()
+{
+    std::array<quint32, 8> words{};
+    QRandomGenerator::system()->fillRange(words.data(), words.size());
+    const QByteArray bytes(reinterpret_cast<const char *>(words.data()), sizeof(words));
+    return challenge(QString::fromLatin1(base64url(bytes)));
+}
+
+PKCE challenge(const QString &verifier)
+{
+    const QByteArray digest = QCryptographicHash::hash(verifier.toUtf8(), QCryptographicHash::Sha256);
+    return {verifier, QString::fromLatin1(base64url(digest))};
+}
+
+QString makeState()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+QString deviceName(const QString &computerName)
+{
+    const QString name = computerName.trimmed();
+    if (name.isEmpty())
+        return QStringLiteral("Linux");
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, name);
+    int count = 0;
+    while (graphemes.toNextBoundary() >= 0) {
+        if (++count == 60)
+            return name.left(graphemes.position());
+    }
+    return name;
+}
+
+QString computerName()
+{
+    return QSysInfo::machineHostName();
+}
+
+QUrl connectPage(const QUrl &server, const QString &challenge, const QString &state, const QString &device)
+{
+    const APIClient client(server);
+    return client.url({QStringLiteral("connect")}, {{QStringLiteral("challenge"), challenge},
+                                                    {QStringLiteral("state"), state},
+                                                    {QStringLiteral("device"), device}});
+}
+
+QString parseCallback(const QUrl &url, const QString &expectedState)
+{
+    const CallbackError mismatched(CallbackError::Kind::Mismatched);
+    if (!isLink(url, u"auth"))
+        throw mismatched;
+    const std::vector<QueryItem> items = queryItems(url);
+    if (items.empty())
+        throw mismatched;
+    const QueryItem *state = firstItem(items, u"state");
+    if (!state || !state->value || *state->value != expectedState)
+        throw mismatched;
+    if (firstItem(items, u"error"))
+        throw CallbackError(CallbackError::Kind::Cancelled);
+    const QueryItem *code = firstItem(items, u"code");
+    if (!code || !code->value || code->value->isEmpty())
+        throw mismatched;
+    return *code->value;
+}
+
+std::optional<QString> callbackState(const QUrl &url)
+{
+    if (!isLink(url, u"auth"))
+        return std::nullopt;
+    const std::vector<QueryItem> items = queryItems(url);
+    const QueryItem *state = firstItem(items, u"state");
+    if (!state)
+        return std::nullopt;
+    return state->value;
+}
+
+std::optional<QString> parseConnectLink(const QUrl &url)
+{
+    if (!isLink(url, u"connect"))
+        return std::nullopt;
+    const std::vector<QueryItem> items = queryItems(url);
+    const QueryItem *server = firstItem(items, u"server");
+    if (!server || !server->value)
+        return std::nullopt;
+    try {
+        APIClient::normalizeServer(*server->value);
+    } catch (const APIError &) {
+        return std::nullopt;
+    }
+    return *server->value;
+}
+
+} // namespace BrowserSignIn

@@ -1,0 +1,165 @@
+#include "server/EventStream.h"
+
+#include "server/APIClient.h"
+#include "server/Transfer.h"
+
+#include <QNetworkAccessManager>
+
+namespace {
+
+// The payload of one event.
+struct Changed {
+    qint64 rev = 0;
+
+    static constexpr auto fields() { return std::tuple{json::field("rev", &Changed::rev)}; }
+};
+
+// A line this long is no event of this server; it is skipped instead of
+// being collected without end.
+constexpr qsizetype kMaxLine = 64 * 1024;
+
+bool isBlank(QChar c)
+{
+    return c == u'\t' || c.category() == QChar::Separator_Space;
+}
+
+} // namespace
+
+struct EventStream::State {
+    explicit State(const APIClient &client)
+        : client(client)
+    {
+    }
+
+    APIClient client;
+    QPointer<QNetworkReply> reply;
+    bool stopped = false;
+    bool read = false;
+};
+
+std::vector<qint64> EventLineReader::feed(QByteArrayView bytes)
+{
+    std::vector<qint64> revisions;
+    const auto append = [this](QByteArrayView part) {
+        if (m_overlong)
+            return;
+        if (m_line.size() + part.size() > kMaxLine) {
+            m_overlong = true;
+            m_line.clear();
+            return;
+        }
+        m_line.append(part);
+    };
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != '\n' && bytes[i] != '\r')
+            continue;
+        // CRLF ends a line and then an empty one, which means nothing.
+        append(bytes.sliced(start, i - start));
+        if (!m_overlong) {
+            if (const std::optional<qint64> rev = revision(m_line))
+                revisions.push_back(*rev);
+        }
+        m_line.clear();
+        m_overlong = false;
+        start = i + 1;
+    }
+    append(bytes.sliced(start));
+    return revisions;
+}
+
+std::optional<qint64> EventLineReader::revision(QByteArrayView line)
+{
+    if (!line.startsWith("data:"))
+        return std::nullopt;
+    QString payload = QString::fromUtf8(line.sliced(5));
+    qsizetype begin = 0;
+    qsizetype end = payload.size();
+    while (begin < end && isBlank(payload.at(begin)))
+        ++begin;
+    while (end > begin && isBlank(payload.at(end - 1)))
+        --end;
+    try {
+        return decodeJson<Changed>(payload.sliced(begin, end - begin).toUtf8()).rev;
+    } catch (const DecodeError &) {
+        // Still a sign that something changed: sync anyway.
+        return 0;
+    }
+}
+
+EventStream::EventStream(const APIClient &client)
+    : m_state(std::make_shared<State>(client))
+{
+}
+
+QCoro::AsyncGenerator<qint64> EventStream::revisions()
+{
+    Q_ASSERT(!m_state->read);
+    m_state->read = true;
+    return read(m_state);
+}
+
+void EventStream::stop()
+{
+    if (!m_state)
+        return;
+    m_state->stopped = true;
+    transfer::stop(m_state->reply);
+}
+
+QCoro::AsyncGenerator<qint64> EventStream::read(std::shared_ptr<State> state)
+{
+    using transfer::ReplyWait;
+    if (state->stopped)
+        co_return;
+    const APIClient &client = state->client;
+    QNetworkRequest request = client.request(client.orgPath("events"));
+    request.setRawHeader("Accept", "text/event-stream");
+    QNetworkReply *reply = transfer::networkManager()->get(request);
+    transfer::ReplyOwner owner(reply);
+    state->reply = reply;
+    transfer::watchIdle(reply, client.timeouts().events);
+    client.m_inFlight->add(reply);
+
+    EventLineReader reader;
+    bool streaming = false;
+    for (;;) {
+        const bool finished = reply->isFinished();
+        if (finished && transfer::wasStopped(reply))
+            co_return;
+        if (!streaming) {
+            if (finished && transfer::isTransportFailure(reply->error()))
+                throw transfer::transportError(reply, client.m_secrets);
+            const std::optional<int> status = transfer::httpStatus(reply);
+            // A redirect's status is not the answer yet, unless Qt refused to follow it.
+            if (status && (finished || *status < 300 || *status > 399)) {
+                if (*status == 401)
+                    throw APIError::unauthorized();
+                if (*status != 200)
+                    throw APIError::server(*status, QStringLiteral("The live stream answered %1.").arg(*status));
+                streaming = true;
+            } else if (finished) {
+                if (reply->error() != QNetworkReply::NoError)
+                    throw transfer::transportError(reply, client.m_secrets);
+                throw APIError::badResponse();
+            }
+        }
+        if (streaming) {
+            // An aborted reply (a timeout) is closed and has nothing left to read.
+            const std::vector<qint64> revisions = reply->isOpen() ? reader.feed(reply->readAll()) : std::vector<qint64>();
+            for (qint64 rev : revisions) {
+                co_yield rev;
+                if (state->stopped)
+                    co_return;
+            }
+            if (reply->isFinished() && reply->bytesAvailable() == 0) {
+                if (transfer::wasStopped(reply))
+                    co_return;
+                if (reply->error() != QNetworkReply::NoError)
+                    throw transfer::transportError(reply, client.m_secrets);
+                co_return; // the server closed the stream
+            }
+        }
+        co_await ReplyWait(reply, ReplyWait::Until::Activity);
+    }
+}
