@@ -1,0 +1,198 @@
+// The local store's writes on a real file (WAL, every commit synced):
+//  - one edit: an entry saved with its pending row in its own transaction,
+//    median and 99th percentile;
+//  - one pulled page of 5000 entries written through EntryStore::saveRows,
+//    against a bare loop of prepared inserts of the same rows in one
+//    transaction (the floor), with their ratio.
+#include "store/EntryStore.h"
+#include "store/LocalDatabase.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+double percentile(std::vector<double> samples, double p)
+{
+    if (samples.empty())
+        return 0;
+    std::sort(samples.begin(), samples.end());
+    const size_t index = std::min(samples.size() - 1, size_t(p * double(samples.size() - 1) + 0.5));
+    return samples[index];
+}
+
+std::vector<TimeEntry> makePage(int count, const QString &prefix)
+{
+    std::vector<TimeEntry> page;
+    page.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        TimeEntry e;
+        e.id = prefix + uuidV7(1700000000000 + i);
+        e.memberId = QStringLiteral("member-%1").arg(i % 7);
+        e.projectId = QStringLiteral("project-%1").arg(i % 40);
+        e.description = QStringLiteral("Work item number %1 with a description").arg(i);
+        e.startAt = 1700000000 + i * 3600;
+        e.endAt = e.startAt + 1800;
+        e.localDate = QStringLiteral("2023-11-%1").arg(1 + i % 28, 2, 10, QLatin1Char('0'));
+        e.billable = i % 2;
+        e.rateCents = 9000;
+        e.currency = QStringLiteral("EUR");
+        e.tagIds = {QStringLiteral("tag-a"), QStringLiteral("tag-b")};
+        e.updatedAt = *e.endAt;
+        e.rev = i + 1;
+        page.push_back(e);
+    }
+    return page;
+}
+
+struct Figures {
+    double editMedian = 0;
+    double editP99 = 0;
+    double page = 0;
+    double floor = 0;
+};
+Figures figures;
+
+void BM_SaveOneEdit(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const LocalDatabase db = LocalDatabase::open(dir.filePath("edit.sqlite"));
+    // A member's history the server sent; each edit is the first local change
+    // of one of them, so it captures a base and queues a pending row.
+    const std::vector<TimeEntry> history = makePage(20000, QString());
+    db.write([&](Db &d) { EntryStore::saveRows(d, history); });
+
+    std::vector<double> samples;
+    size_t next = 0;
+    for (auto _ : state) {
+        TimeEntry edited = history[next++ % history.size()];
+        edited.description += QStringLiteral(" (edited)");
+        const auto start = Clock::now();
+        db.write([&](Db &d) { EntryStore::save(d, edited, 1800000000); });
+        const double elapsed = seconds(Clock::now() - start);
+        state.SetIterationTime(elapsed);
+        samples.push_back(elapsed);
+    }
+    figures.editMedian = percentile(samples, 0.5);
+    figures.editP99 = percentile(samples, 0.99);
+    state.counters["median_us"] = figures.editMedian * 1e6;
+    state.counters["p99_us"] = figures.editP99 * 1e6;
+}
+BENCHMARK(BM_SaveOneEdit)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+void BM_WritePulledPage(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const LocalDatabase db = LocalDatabase::open(dir.filePath("page.sqlite"));
+    const std::vector<TimeEntry> page = makePage(5000, QString());
+    std::vector<double> samples;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        db.write([&](Db &d) { EntryStore::saveRows(d, page); });
+        const double elapsed = seconds(Clock::now() - start);
+        state.SetIterationTime(elapsed);
+        samples.push_back(elapsed);
+        db.write([](Db &d) { d.execute("DELETE FROM timeEntry"); });
+    }
+    figures.page = percentile(samples, 0.5);
+    state.counters["median_ms"] = figures.page * 1e3;
+    state.counters["entries/s"] = 5000 / figures.page;
+}
+BENCHMARK(BM_WritePulledPage)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
+
+// The same rows through the C API: one prepared INSERT, bound and stepped
+// per row, in one transaction, on a file with the same schema and settings.
+void BM_WritePageFloor(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("floor.sqlite");
+    LocalDatabase::open(path).close(); // the schema
+    sqlite3 *raw = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_exec(raw, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
+    sqlite3_stmt *insert = nullptr;
+    sqlite3_prepare_v2(raw,
+        "INSERT INTO timeEntry (id, memberId, projectId, taskId, description, startAt, endAt, "
+        "localDate, billable, rateCents, currency, tagIds, invoiceId, lockedAt, updatedAt, rev, "
+        "deletedAt) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        -1, &insert, nullptr);
+    const std::vector<TimeEntry> page = makePage(5000, QString());
+
+    auto text = [&](int index, const QString &value) {
+        const QByteArray utf8 = value.toUtf8();
+        sqlite3_bind_text(insert, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    };
+    std::vector<double> samples;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        for (const TimeEntry &e : page) {
+            text(1, e.id);
+            text(2, e.memberId);
+            e.projectId ? text(3, *e.projectId) : void(sqlite3_bind_null(insert, 3));
+            e.taskId ? text(4, *e.taskId) : void(sqlite3_bind_null(insert, 4));
+            text(5, e.description);
+            sqlite3_bind_int64(insert, 6, e.startAt);
+            e.endAt ? void(sqlite3_bind_int64(insert, 7, *e.endAt)) : void(sqlite3_bind_null(insert, 7));
+            text(8, e.localDate);
+            sqlite3_bind_int(insert, 9, e.billable ? 1 : 0);
+            e.rateCents ? void(sqlite3_bind_int64(insert, 10, *e.rateCents)) : void(sqlite3_bind_null(insert, 10));
+            text(11, e.currency);
+            text(12,
+                QStringLiteral("[\"") + e.tagIds.join(QStringLiteral("\",\""))
+                    + QStringLiteral("\"]")); // plain ids need no escaping
+            sqlite3_bind_null(insert, 13);
+            sqlite3_bind_null(insert, 14);
+            sqlite3_bind_int64(insert, 15, e.updatedAt);
+            sqlite3_bind_int64(insert, 16, e.rev);
+            sqlite3_bind_null(insert, 17);
+            sqlite3_step(insert);
+            sqlite3_reset(insert);
+        }
+        sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+        const double elapsed = seconds(Clock::now() - start);
+        state.SetIterationTime(elapsed);
+        samples.push_back(elapsed);
+        sqlite3_exec(raw, "DELETE FROM timeEntry", nullptr, nullptr, nullptr);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_close(raw);
+    figures.floor = percentile(samples, 0.5);
+    state.counters["median_ms"] = figures.floor * 1e3;
+    state.counters["entries/s"] = 5000 / figures.floor;
+}
+BENCHMARK(BM_WritePageFloor)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (figures.editMedian > 0)
+        std::printf(
+            "one edit: median %.0f us, 99th percentile %.0f us\n", figures.editMedian * 1e6, figures.editP99 * 1e6);
+    if (figures.page > 0 && figures.floor > 0)
+        std::printf("page of 5000 entries: %.1f ms, bare inserts %.1f ms, ratio %.2f\n", figures.page * 1e3,
+            figures.floor * 1e3, figures.page / figures.floor);
+    return 0;
+}

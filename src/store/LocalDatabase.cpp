@@ -1,0 +1,695 @@
+#include "store/LocalDatabase.h"
+
+#include <SQLiteCpp/Transaction.h>
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <condition_variable>
+#include <list>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// Concurrent readers: the main thread, the worker and the observation worker
+// each need at most one at a time; one more covers other threads.
+constexpr int maxReaders = 4;
+
+DatabaseError closedError()
+{
+    return DatabaseError(QStringLiteral("The local database is closed."));
+}
+
+bool intersects(const sql::TableSet &a, const sql::TableSet &b)
+{
+    for (const std::string &table : a) {
+        if (b.contains(table))
+            return true;
+    }
+    return false;
+}
+
+// ---- migrations ----
+
+void migrateV1(Db &db)
+{
+    db.execute(R"(CREATE TABLE "timeEntry" (
+        "id" TEXT PRIMARY KEY NOT NULL,
+        "memberId" TEXT NOT NULL,
+        "projectId" TEXT,
+        "taskId" TEXT,
+        "description" TEXT NOT NULL DEFAULT '',
+        "startAt" INTEGER NOT NULL,
+        "endAt" INTEGER,
+        "localDate" TEXT NOT NULL,
+        "billable" BOOLEAN NOT NULL,
+        "rateCents" INTEGER,
+        "currency" TEXT NOT NULL,
+        "tagIds" TEXT NOT NULL,
+        "invoiceId" TEXT,
+        "lockedAt" INTEGER,
+        "updatedAt" INTEGER NOT NULL,
+        "rev" INTEGER NOT NULL,
+        "deletedAt" INTEGER))");
+    db.execute(R"(CREATE INDEX "timeEntry_member_date" ON "timeEntry" ("memberId", "localDate"))");
+    db.execute(R"(CREATE INDEX "timeEntry_member_start" ON "timeEntry" ("memberId", "startAt"))");
+    db.execute(R"(CREATE TABLE "pending" (
+        "entryId" TEXT PRIMARY KEY NOT NULL,
+        "op" TEXT NOT NULL,
+        "base" TEXT,
+        "queuedOrder" INTEGER NOT NULL,
+        "editSeq" INTEGER NOT NULL,
+        "editedAt" INTEGER NOT NULL,
+        "error" TEXT))");
+    db.execute(R"(CREATE TABLE "catalog" (
+        "kind" TEXT NOT NULL,
+        "id" TEXT NOT NULL,
+        "json" BLOB NOT NULL,
+        PRIMARY KEY ("kind", "id")))");
+    db.execute(R"(CREATE TABLE "meta" (
+        "key" TEXT PRIMARY KEY NOT NULL,
+        "value" INTEGER NOT NULL))");
+}
+
+void migrateV2(Db &db)
+{
+    db.execute(R"(CREATE TABLE "projectRate" (
+        "projectId" TEXT NOT NULL,
+        "memberId" TEXT NOT NULL,
+        "rateCents" INTEGER NOT NULL,
+        "rev" INTEGER NOT NULL,
+        PRIMARY KEY ("projectId", "memberId")))");
+    // Rates arrive only with a full pull: forgetting the cursor makes the next
+    // sync pull everything again from revision 0.
+    db.execute("DELETE FROM meta WHERE key = 'since'");
+}
+
+struct Migration {
+    const char *name;
+    void (*run)(Db &);
+};
+
+// Applied in this order, each once per file, each in its own transaction.
+// The names applied are kept in the table "migration".
+constexpr Migration migrations[] = {{"v1", &migrateV1}, {"v2", &migrateV2}};
+
+bool isKnownMigration(const QString &name)
+{
+    return std::any_of(std::begin(migrations), std::end(migrations),
+        [&](const Migration &m) { return name == QLatin1String(m.name); });
+}
+
+QString shownPath(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// Refuses, before SQLite ever opens it, a file that is not an SQLite database:
+// SQLite would otherwise be asked to put a journal mode into its first page.
+void refuseForeignFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return; // missing (created empty) or unreadable (SQLite reports it)
+    if (file.size() == 0)
+        return; // an empty file is an empty database
+    static const QByteArray magic("SQLite format 3\0", 16);
+    if (file.read(16) != magic)
+        throw DatabaseError(QStringLiteral("%1 is not a database.").arg(shownPath(path)));
+}
+
+} // namespace
+
+// ---- the pool ----
+
+class DatabasePool {
+public:
+    using Kind = detail::TransactionKind;
+
+    explicit DatabasePool(const QString &path)
+        : m_path(path)
+        , m_relay(std::make_unique<QObject>())
+    {
+        m_worker.setMaxThreadCount(1);
+        m_observerWorker.setMaxThreadCount(1);
+    }
+
+    ~DatabasePool()
+    {
+        close();
+        // A delivery may still be queued for the relay; let the event loop drop it.
+        m_relay.release()->deleteLater();
+    }
+
+    const QString &path() const { return m_path; }
+
+    // The last holder may let go on a worker (a closure that kept a copy of
+    // the database); a pool must not wait for its own thread, so it is then
+    // destroyed on the thread that opened it.
+    static void release(DatabasePool *pool)
+    {
+        QObject *relay = pool->m_relay.get();
+        if (QThread::currentThread() == relay->thread())
+            delete pool;
+        else
+            QMetaObject::invokeMethod(
+                relay, [pool] { delete pool; }, Qt::QueuedConnection);
+    }
+
+    QThread *openingThread() const { return m_relay->thread(); }
+    bool isWritingOnThisThread() const { return m_writerOwner.load() == std::this_thread::get_id(); }
+
+    bool isOpen() const
+    {
+        std::lock_guard lock(m_readersMutex);
+        return !m_closed;
+    }
+
+    void open();
+    void close();
+
+    void transact(Kind kind, const std::function<void(Db &)> &body, bool counted, sql::TableSet *tracking = nullptr);
+
+    QFuture<void> submit(std::function<void()> job) { return QtConcurrent::run(&m_worker, std::move(job)); }
+
+    void addObserver(const std::shared_ptr<detail::ObserverBase> &observer);
+    void removeObserver(const detail::ObserverBase *observer);
+
+    void failTransaction(int n) { m_failAt = n > 0 ? m_transactions.load() + quint64(n) : 0; }
+    quint64 transactionCount() const { return m_transactions; }
+
+private:
+    struct Watch {
+        std::shared_ptr<detail::ObserverBase> observer;
+        sql::TableSet region; // the tables its fetch read last time
+        bool regionKnown = false;
+        bool scheduled = false;
+    };
+
+    class ReaderLease {
+    public:
+        ReaderLease(DatabasePool &pool, std::unique_ptr<sql::Connection> connection)
+            : m_pool(pool)
+            , m_connection(std::move(connection))
+        {
+        }
+        ~ReaderLease() { m_pool.giveBack(std::move(m_connection)); }
+        sql::Connection &connection() { return *m_connection; }
+
+    private:
+        DatabasePool &m_pool;
+        std::unique_ptr<sql::Connection> m_connection;
+    };
+
+    void checkSchema(sql::Connection &connection, std::set<QString> &applied);
+    void migrate(sql::Connection &connection, const std::set<QString> &applied);
+    void writeTransaction(const std::function<void(Db &)> &body, bool inject);
+    void readTransaction(const std::function<void(Db &)> &body, bool inject, sql::TableSet *tracking);
+    ReaderLease checkoutReader();
+    void giveBack(std::unique_ptr<sql::Connection> connection);
+    void committed(const sql::TableSet &touched);
+    void scheduleLocked(Watch &watch);
+    void refresh(const std::shared_ptr<detail::ObserverBase> &observer);
+    Watch *findLocked(const detail::ObserverBase *observer);
+
+    const QString m_path;
+    std::unique_ptr<QObject> m_relay; // lives on the opening thread; deliveries are posted to it
+
+    std::mutex m_writerMutex;
+    std::unique_ptr<sql::Connection> m_writer;
+    std::atomic<std::thread::id> m_writerOwner {};
+
+    mutable std::mutex m_readersMutex;
+    std::condition_variable m_readerFree;
+    std::vector<std::unique_ptr<sql::Connection>> m_idleReaders;
+    int m_readerCount = 0;
+    bool m_closed = false;
+
+    std::mutex m_hubMutex;
+    std::list<Watch> m_watches;
+
+    std::atomic<quint64> m_transactions {0};
+    std::atomic<quint64> m_failAt {0};
+
+    // Declared last: destroyed (and drained) first.
+    QThreadPool m_worker;
+    QThreadPool m_observerWorker;
+};
+
+void DatabasePool::open()
+{
+    refuseForeignFile(m_path);
+    auto writer = std::make_unique<sql::Connection>(m_path.toUtf8().toStdString(), sql::Connection::Role::Writer);
+    std::set<QString> applied;
+    checkSchema(*writer, applied);
+    // A committed edit must survive a power cut, so every commit reaches the disk.
+    Db db(*writer);
+    {
+        Query mode = db.query("PRAGMA journal_mode = WAL");
+        if (!mode.next() || mode.get<QString>(0).compare(u"wal", Qt::CaseInsensitive) != 0)
+            throw DatabaseError(QStringLiteral("%1 cannot be opened in WAL mode.").arg(shownPath(m_path)));
+    }
+    writer->database().exec("PRAGMA synchronous = FULL");
+    writer->database().exec("PRAGMA foreign_keys = OFF");
+    migrate(*writer, applied);
+    writer->touched.clear();
+    std::lock_guard lock(m_writerMutex);
+    m_writer = std::move(writer);
+}
+
+// Looks without writing: a file of a newer version, or a database that is
+// not ours, must stay exactly as it is.
+void DatabasePool::checkSchema(sql::Connection &connection, std::set<QString> &applied)
+{
+    std::set<QString> tables;
+    try {
+        Db db(connection);
+        Query q = db.query("SELECT name FROM sqlite_master WHERE type = 'table'");
+        while (q.next())
+            tables.insert(q.get<QString>(0));
+        if (tables.contains(QStringLiteral("migration"))) {
+            Query m = db.query("SELECT name FROM migration");
+            while (m.next())
+                applied.insert(m.get<QString>(0));
+        }
+    } catch (const SQLite::Exception &e) {
+        const int code = e.getErrorCode() & 0xff;
+        if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT)
+            throw DatabaseError(
+                QStringLiteral("%1 is not a database or is damaged (%2).").arg(shownPath(m_path), e.what()));
+        throw;
+    }
+    tables.erase(QStringLiteral("migration"));
+    std::erase_if(tables, [](const QString &t) { return t.startsWith(QLatin1String("sqlite_")); });
+    if (applied.empty() && !tables.empty())
+        throw DatabaseError(QStringLiteral("%1 is not a Kestrelmoor database.").arg(shownPath(m_path)));
+    for (const QString &name : applied) {
+        if (!isKnownMigration(name))
+            throw DatabaseError(
+                QStringLiteral("%1 was written by a newer version of Kestrelmoor.").arg(shownPath(m_path)));
+    }
+}
+
+void DatabasePool::migrate(sql::Connection &connection, const std::set<QString> &applied)
+{
+    for (const Migration &migration : migrations) {
+        if (applied.contains(QLatin1String(migration.name)))
+            continue;
+        SQLite::Transaction tx(connection.database(), SQLite::TransactionBehavior::IMMEDIATE);
+        Db db(connection);
+        db.execute(R"(CREATE TABLE IF NOT EXISTS "migration" ("name" TEXT PRIMARY KEY NOT NULL))");
+        // Another process may have got here first.
+        const bool done = db.query("SELECT 1 FROM migration WHERE name = ?", migration.name).next();
+        if (!done) {
+            migration.run(db);
+            db.execute("INSERT INTO migration (name) VALUES (?)", migration.name);
+        }
+        tx.commit();
+    }
+}
+
+void DatabasePool::close()
+{
+    {
+        std::lock_guard lock(m_hubMutex);
+        for (Watch &watch : m_watches)
+            watch.observer->stopped = true;
+        m_watches.clear();
+    }
+    // Drained, never cleared: a cleared job would leave its awaiter with a
+    // cancelled future.
+    m_worker.waitForDone();
+    m_observerWorker.waitForDone();
+    {
+        std::lock_guard lock(m_writerMutex);
+        m_writer.reset();
+    }
+    std::lock_guard lock(m_readersMutex);
+    m_closed = true;
+    m_idleReaders.clear();
+    m_readerFree.notify_all();
+}
+
+void DatabasePool::transact(Kind kind, const std::function<void(Db &)> &body, bool counted, sql::TableSet *tracking)
+{
+    bool inject = false;
+    if (counted) {
+        const quint64 number = ++m_transactions;
+        quint64 target = m_failAt.load();
+        inject = target != 0 && number == target && m_failAt.compare_exchange_strong(target, 0);
+    }
+    if (kind == Kind::Write)
+        writeTransaction(body, inject);
+    else
+        readTransaction(body, inject, tracking);
+}
+
+void DatabasePool::writeTransaction(const std::function<void(Db &)> &body, bool inject)
+{
+    if (m_writerOwner.load() == std::this_thread::get_id())
+        throw DatabaseError(QStringLiteral("A write transaction is already open on this thread."));
+    std::unique_lock lock(m_writerMutex);
+    if (!m_writer)
+        throw closedError();
+    m_writerOwner = std::this_thread::get_id();
+    const auto clearOwner = qScopeGuard([this] { m_writerOwner = std::thread::id(); });
+
+    sql::Connection &connection = *m_writer;
+    connection.touched.clear();
+    try {
+        SQLite::Transaction tx(connection.database(), SQLite::TransactionBehavior::IMMEDIATE);
+        Db db(connection);
+        body(db);
+        // SQLite rolls back by itself after some failures; a closure that
+        // caught such an error must not be reported as committed.
+        if (sqlite3_get_autocommit(connection.database().getHandle()))
+            throw DatabaseError(QStringLiteral("The transaction was rolled back."));
+        if (inject)
+            throw DatabaseError(QStringLiteral("The database failed (injected fault)."));
+        tx.commit();
+    } catch (...) {
+        connection.touched.clear();
+        throw;
+    }
+    // Still holding the writer: observers are scheduled in commit order.
+    if (!connection.touched.empty())
+        committed(connection.touched);
+    connection.touched.clear();
+}
+
+void DatabasePool::readTransaction(const std::function<void(Db &)> &body, bool inject, sql::TableSet *tracking)
+{
+    ReaderLease reader = checkoutReader();
+    sql::Connection &connection = reader.connection();
+    connection.tracking = tracking;
+    const auto untrack = qScopeGuard([&] { connection.tracking = nullptr; });
+    SQLite::Transaction tx(connection.database(), SQLite::TransactionBehavior::DEFERRED);
+    Db db(connection);
+    body(db);
+    if (inject)
+        throw DatabaseError(QStringLiteral("The database failed (injected fault)."));
+    tx.commit();
+}
+
+DatabasePool::ReaderLease DatabasePool::checkoutReader()
+{
+    std::unique_lock lock(m_readersMutex);
+    for (;;) {
+        if (m_closed)
+            throw closedError();
+        if (!m_idleReaders.empty()) {
+            std::unique_ptr<sql::Connection> connection = std::move(m_idleReaders.back());
+            m_idleReaders.pop_back();
+            return ReaderLease(*this, std::move(connection));
+        }
+        if (m_readerCount < maxReaders) {
+            ++m_readerCount;
+            lock.unlock();
+            try {
+                return ReaderLease(*this,
+                    std::make_unique<sql::Connection>(m_path.toUtf8().toStdString(), sql::Connection::Role::Reader));
+            } catch (...) {
+                lock.lock();
+                --m_readerCount;
+                m_readerFree.notify_one();
+                throw;
+            }
+        }
+        m_readerFree.wait(lock);
+    }
+}
+
+void DatabasePool::giveBack(std::unique_ptr<sql::Connection> connection)
+{
+    std::lock_guard lock(m_readersMutex);
+    if (m_closed) {
+        --m_readerCount;
+        return; // closed with the lease's end
+    }
+    m_idleReaders.push_back(std::move(connection));
+    m_readerFree.notify_one();
+}
+
+// ---- observations ----
+
+DatabasePool::Watch *DatabasePool::findLocked(const detail::ObserverBase *observer)
+{
+    for (Watch &watch : m_watches) {
+        if (watch.observer.get() == observer)
+            return &watch;
+    }
+    return nullptr;
+}
+
+void DatabasePool::addObserver(const std::shared_ptr<detail::ObserverBase> &observer)
+{
+    if (!isOpen())
+        throw closedError();
+    std::lock_guard lock(m_hubMutex);
+    m_watches.push_back(Watch {observer});
+    scheduleLocked(m_watches.back());
+}
+
+void DatabasePool::removeObserver(const detail::ObserverBase *observer)
+{
+    std::lock_guard lock(m_hubMutex);
+    m_watches.remove_if([&](const Watch &watch) { return watch.observer.get() == observer; });
+}
+
+void DatabasePool::scheduleLocked(Watch &watch)
+{
+    if (watch.scheduled)
+        return;
+    watch.scheduled = true;
+    std::shared_ptr<detail::ObserverBase> observer = watch.observer;
+    m_observerWorker.start([this, observer] { refresh(observer); });
+}
+
+void DatabasePool::committed(const sql::TableSet &touched)
+{
+    std::lock_guard lock(m_hubMutex);
+    for (Watch &watch : m_watches) {
+        // Until its first fetch has finished, an observer cannot say what it
+        // reads: any commit may be one it missed.
+        if (!watch.regionKnown || intersects(watch.region, touched))
+            scheduleLocked(watch);
+    }
+}
+
+void DatabasePool::refresh(const std::shared_ptr<detail::ObserverBase> &observer)
+{
+    {
+        std::lock_guard lock(m_hubMutex);
+        Watch *watch = findLocked(observer.get());
+        if (!watch)
+            return; // stopped
+        // A commit from now on needs another fetch after this one.
+        watch->scheduled = false;
+    }
+    sql::TableSet region;
+    try {
+        transact(
+            Kind::Read, [&](Db &db) { observer->refresh(db, m_relay.get()); }, false, &region);
+    } catch (const std::exception &e) {
+        removeObserver(observer.get());
+        observer->fail(QString::fromUtf8(e.what()), m_relay.get());
+        return;
+    } catch (...) {
+        removeObserver(observer.get());
+        observer->fail(QStringLiteral("The observed query failed."), m_relay.get());
+        return;
+    }
+    std::lock_guard lock(m_hubMutex);
+    if (Watch *watch = findLocked(observer.get())) {
+        watch->region = std::move(region);
+        watch->regionKnown = true;
+    }
+}
+
+// ---- Observation ----
+
+Observation::Observation(std::shared_ptr<DatabasePool> pool, std::shared_ptr<detail::ObserverBase> observer)
+    : m_pool(std::move(pool))
+    , m_observer(std::move(observer))
+{
+}
+
+Observation &Observation::operator=(Observation &&other) noexcept
+{
+    if (this != &other) {
+        stop();
+        m_pool = std::move(other.m_pool);
+        m_observer = std::move(other.m_observer);
+    }
+    return *this;
+}
+
+Observation::~Observation()
+{
+    stop();
+}
+
+void Observation::stop()
+{
+    if (!m_observer)
+        return;
+    m_observer->stopped = true;
+    if (m_pool)
+        m_pool->removeObserver(m_observer.get());
+    m_observer.reset();
+    m_pool.reset();
+}
+
+// ---- LocalDatabase ----
+
+LocalDatabase::LocalDatabase(std::shared_ptr<DatabasePool> pool)
+    : m_pool(std::move(pool))
+{
+}
+
+LocalDatabase LocalDatabase::open(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath();
+    if (!QDir().mkpath(folder))
+        throw DatabaseError(QStringLiteral("Couldn't create the folder %1.").arg(shownPath(folder)));
+    std::shared_ptr<DatabasePool> pool(new DatabasePool(info.absoluteFilePath()), &DatabasePool::release);
+    pool->open();
+    return LocalDatabase(std::move(pool));
+}
+
+QString LocalDatabase::path() const
+{
+    return m_pool ? m_pool->path() : QString();
+}
+
+bool LocalDatabase::isOpen() const
+{
+    return m_pool && m_pool->isOpen();
+}
+
+void LocalDatabase::close()
+{
+    if (!m_pool)
+        return;
+    // Closing waits for the workers, which may be waiting for this very
+    // transaction, or be the caller.
+    if (QThread::currentThread() != m_pool->openingThread())
+        throw DatabaseError(QStringLiteral("The local database can only be closed where it was opened."));
+    if (m_pool->isWritingOnThisThread())
+        throw DatabaseError(QStringLiteral("The local database cannot be closed inside a write transaction."));
+    m_pool->close();
+}
+
+DatabasePool &LocalDatabase::pool() const
+{
+    if (!m_pool)
+        throw closedError();
+    return *m_pool;
+}
+
+void LocalDatabase::transact(DatabasePool &pool, Kind kind, const std::function<void(Db &)> &body)
+{
+    pool.transact(kind, body, true);
+}
+
+QFuture<void> LocalDatabase::submit(DatabasePool &pool, std::function<void()> job)
+{
+    return pool.submit(std::move(job));
+}
+
+Observation LocalDatabase::observeWith(std::shared_ptr<detail::ObserverBase> observer) const
+{
+    pool().addObserver(observer);
+    return Observation(m_pool, std::move(observer));
+}
+
+void LocalDatabase::failTransaction(int n) const
+{
+    pool().failTransaction(n);
+}
+
+quint64 LocalDatabase::transactionCount() const
+{
+    return pool().transactionCount();
+}
+
+// ---- meta ----
+
+std::optional<qint64> LocalDatabase::metaValue(Db &db, const QString &key)
+{
+    Query q = db.query("SELECT value FROM meta WHERE key = ?", key);
+    if (!q.next())
+        return std::nullopt;
+    return q.get<qint64>(0);
+}
+
+void LocalDatabase::setMeta(Db &db, const QString &key, qint64 value)
+{
+    db.execute("INSERT INTO meta (key, value) VALUES (?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value", key,
+        value);
+}
+
+qint64 LocalDatabase::takeCounter(Db &db, const QString &key)
+{
+    const qint64 next = metaValue(db, key).value_or(0) + 1;
+    setMeta(db, key, next);
+    return next;
+}
+
+// ---- catalog ----
+
+namespace {
+
+template <class R> void keep(QHash<QString, R> &map, const QByteArray &json)
+{
+    try {
+        R record = decodeJson<R>(json);
+        const QString id = record.id;
+        map.insert(id, std::move(record));
+    } catch (const DecodeError &) {
+        // A row this version cannot read is left in place for the next pull to replace.
+    }
+}
+
+} // namespace
+
+Catalog LocalDatabase::loadCatalog(Db &db)
+{
+    Catalog catalog;
+    Query rows = db.query("SELECT kind, json FROM catalog");
+    while (rows.next()) {
+        const QString kind = rows.get<QString>(0);
+        const QByteArray json = rows.get<QByteArray>(1);
+        if (kind == u"organization") {
+            try {
+                catalog.organization = decodeJson<Organization>(json);
+            } catch (const DecodeError &) {
+                catalog.organization.reset();
+            }
+        } else if (kind == u"member") {
+            keep(catalog.members, json);
+        } else if (kind == u"client") {
+            keep(catalog.clients, json);
+        } else if (kind == u"project") {
+            keep(catalog.projects, json);
+        } else if (kind == u"task") {
+            keep(catalog.tasks, json);
+        } else if (kind == u"tag") {
+            keep(catalog.tags, json);
+        }
+    }
+    for (const ProjectRate &rate : db.fetchAll<ProjectRate>()) {
+        if (rate.rateCents)
+            catalog.projectRates[rate.projectId][rate.memberId] = *rate.rateCents;
+    }
+    return catalog;
+}
