@@ -55,9 +55,10 @@ QByteArray answerBody(QNetworkReply *reply, const QStringList &secrets)
     throw APIError::server(*status, transfer::redact(*message, secrets));
 }
 
-QCoro::Task<QByteArray> performRequest(APIClient client, QByteArray method, QStringList path, APIClient::Query query,
-                                       std::optional<QByteArray> body, std::shared_ptr<transfer::InFlight> inFlight,
-                                       QStringList secrets)
+} // namespace
+
+QCoro::Task<QByteArray> APIClient::performOn(APIClient client, QByteArray method, QStringList path, Query query,
+                                             std::optional<QByteArray> body)
 {
     const QNetworkRequest request = client.request(path, query, body.has_value());
     QNetworkAccessManager *manager = transfer::networkManager();
@@ -73,11 +74,13 @@ QCoro::Task<QByteArray> performRequest(APIClient client, QByteArray method, QStr
     else
         reply = manager->sendCustomRequest(request, method);
     transfer::ReplyOwner owner(reply);
-    transfer::watchIdle(reply, client.timeouts().request);
-    inFlight->add(reply);
+    transfer::watchIdle(reply, client.m_timeouts.request);
+    client.m_inFlight->add(reply);
     co_await transfer::ReplyWait(reply, transfer::ReplyWait::Until::Finished);
-    co_return answerBody(reply, secrets);
+    co_return answerBody(reply, client.m_secrets);
 }
+
+namespace {
 
 QCoro::Task<void> ignoreBody(QCoro::Task<QByteArray> answer)
 {
@@ -192,8 +195,8 @@ QNetworkRequest APIClient::request(const QStringList &path, const Query &query, 
 QCoro::Task<QByteArray> APIClient::perform(QByteArray method, QStringList path, Query query,
                                            std::optional<QByteArray> body) const
 {
-    return performRequest(*this, std::move(method), std::move(path), std::move(query), std::move(body), m_inFlight,
-                          m_secrets);
+    // The coroutine works on a copy: the caller's client may be gone before the answer.
+    return performOn(*this, std::move(method), std::move(path), std::move(query), std::move(body));
 }
 
 QCoro::Task<NewApiToken> APIClient::exchange(QUrl server, QString code, QString codeVerifier)

@@ -120,6 +120,8 @@ public:
 private:
     friend class EventStream;
 
+    static QCoro::Task<QByteArray> performOn(APIClient client, QByteArray method, QStringList path, Query query,
+                                             std::optional<QByteArray> body);
     template <class Answer>
     static QCoro::Task<Answer> decodeAnswer(QCoro::Task<QByteArray> answer);
     QStringList orgPath(const char *last) const;

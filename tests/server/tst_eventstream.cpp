@@ -131,12 +131,21 @@ private slots:
         QCOMPARE(reader.feed("\"}\ndata: {\"rev\": 2}\n"), std::vector<qint64>{2});
     }
 
+    void streamOverTheNetwork_data()
+    {
+        QTest::addColumn<int>("framing");
+        QTest::newRow("chunked") << int(ScriptedResponse::Framing::Chunked);
+        QTest::newRow("ended by the connection") << int(ScriptedResponse::Framing::UntilClose);
+    }
     void streamOverTheNetwork()
     {
         // Packets cut inside keys, numbers and line endings; then the server closes.
+        QFETCH(int, framing);
         ScriptedHttpServer server;
-        server.enqueue(ScriptedResponse::eventStream(
-            {": hello\n\nda", "ta: {\"re", "v\": 1", "1}\r", "\ndata: {\"rev\":12}\n", "\n", "data:{\"rev\":1", "3}\n"}));
+        ScriptedResponse response = ScriptedResponse::eventStream(
+            {": hello\n\nda", "ta: {\"re", "v\": 1", "1}\r", "\ndata: {\"rev\":12}\n", "\n", "data:{\"rev\":1", "3}\n"});
+        response.framing = ScriptedResponse::Framing(framing);
+        server.enqueue(response);
         const Outcome outcome = readAll(clientOf(server));
         QCOMPARE(outcome.revisions, (std::vector<qint64>{11, 12, 13}));
         QCOMPARE(outcome.error, std::nullopt);
@@ -146,6 +155,17 @@ private slots:
         QCOMPARE(request.target, QByteArray("/base/api/orgs/o1/events"));
         QCOMPARE(request.header("accept"), QByteArray("text/event-stream"));
         QCOMPARE(request.header("authorization"), "Bearer " + kToken.toUtf8());
+    }
+
+    void clientWithoutOrganization()
+    {
+        // Making the sequence cannot fail; reading it reports the problem.
+        ScriptedHttpServer server;
+        EventStream stream = APIClient(server.url(), kToken).events();
+        Outcome outcome;
+        awaitTask(consume(stream.revisions(), &outcome));
+        QCOMPARE(outcome.error, APIError::badResponse());
+        QCOMPARE(server.requests().size(), size_t(0));
     }
 
     void failingAnswers_data()
