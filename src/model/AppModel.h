@@ -1,0 +1,339 @@
+#pragma once
+
+// The one object that holds the running application's state on the main
+// thread: the signed-in session (credentials, local database, server client,
+// sync engine), the mirrors of the database that the views show, the sync and
+// live-stream state, the entry being composed, the toast and the shared
+// clock. Views read its getters and redraw on the matching <field>Changed
+// signal, which is emitted only when the value really changed (db, engine,
+// api and recentUse announce every assignment).
+//
+// Work that belongs to a session (observations, the account refresh, the
+// retry loop, the live loop, the sync task) holds the session's generation
+// number and drops whatever it finishes after that session was torn down, so
+// nothing of an old session ever lands in the next one.
+
+#include "domain/Catalog.h"
+#include "domain/Days.h"
+#include "domain/TimeEntry.h"
+#include "domain/Typeahead.h"
+#include "model/ModelClock.h"
+#include "model/ModelTypes.h"
+#include "model/Reachability.h"
+#include "server/APIClient.h"
+#include "server/Credentials.h"
+#include "server/WebSignIn.h"
+#include "store/LocalDatabase.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QSettings>
+#include <QString>
+
+#include <chrono>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class SyncEngine;
+
+class AppModel : public QObject {
+    Q_OBJECT
+
+public:
+    // The outside effects the model reaches through seams of its own. A field
+    // left empty gets the production piece (production() fills them all).
+    struct Environment {
+        std::shared_ptr<ModelClock> clock;
+        std::shared_ptr<CredentialStore> credentialStore;
+        std::shared_ptr<Reachability> reachability;
+        WebSignIn::BrowserOpener openBrowser;
+        // This computer's name for the token the server issues at sign-in.
+        std::function<QString()> computerName;
+        // Where the local databases live: <XDG_DATA_HOME>/Kestrelmoor by default.
+        QString dataFolder;
+        // "weekStartOverride" is kept here; the default is the application's QSettings.
+        std::shared_ptr<QSettings> settings;
+        // Silences after which server requests give up.
+        APIClient::Timeouts timeouts;
+
+        // The secret service, QNetworkInformation, the system browser, the
+        // user's data folder and settings.
+        static Environment production();
+    };
+
+    // How long the model waits for what; the values the application uses.
+    static constexpr std::chrono::milliseconds syncDelay {120};
+    static constexpr std::chrono::milliseconds retryInterval {60'000};
+    static constexpr std::chrono::milliseconds firstReconnectDelay {1'000};
+    static constexpr std::chrono::milliseconds longestReconnectDelay {8'000};
+    static constexpr double noticeSeconds = 4;
+    static constexpr double undoToastSeconds = 8;
+    static constexpr double afterHoverSeconds = 3;
+    // Page size and push batch of the session's sync engine.
+    static constexpr qint64 pageSize = 5000;
+    static constexpr qint64 pushBatch = 500;
+
+    // Starts the clock. Nothing is restored until restore() is called.
+    explicit AppModel(Environment environment = Environment::production(), QObject *parent = nullptr);
+    ~AppModel() override;
+
+    // ---- observable fields ----
+
+    const std::optional<Credentials> &credentials() const { return m_credentials; }
+    bool sessionEnded() const { return m_sessionEnded; }
+    // The session's database; absent without a session.
+    const std::optional<LocalDatabase> &db() const { return m_db; }
+    const std::shared_ptr<SyncEngine> &engine() const { return m_engine; }
+    const std::optional<APIClient> &api() const { return m_api; }
+    const Catalog &catalog() const { return m_catalog; }
+    const std::optional<TimeEntry> &running() const { return m_running; }
+    const std::vector<TimeEntry> &recents() const { return m_recents; }
+    // Recently used project and tag ids, most recent first.
+    const Typeahead::Recents &recentUse() const { return m_recentUse; }
+    const QSet<QString> &pendingIds() const { return m_pendingIds; }
+    // Entry id -> the server's refusal of its pending change.
+    const QHash<QString, QString> &refused() const { return m_refused; }
+    const SyncStatus &syncStatus() const { return m_syncStatus; }
+    bool liveConnected() const { return m_liveConnected; }
+    const std::optional<Toast> &toast() const { return m_toast; }
+    const EntryDraft &draft() const { return m_draft; }
+    const std::optional<QString> &draftElapsedError() const { return m_draftElapsedError; }
+    // Normalised "@" token of the quick-entry line -> the project chosen for it.
+    const QHash<QString, QString> &quickEntryPins() const { return m_quickEntryPins; }
+    // The shared clock: whole seconds since 1970, written each second.
+    qint64 now() const { return m_now; }
+    // A server address brought by a connect link, for the sign-in screen.
+    const std::optional<QString> &pendingServer() const { return m_pendingServer; }
+    // The browser sign-in in progress: the application hands it the callback
+    // URLs it receives (deliver) or cancels it.
+    WebSignIn *webSignIn() const { return m_webSignIn; }
+    const std::optional<CalendarReveal> &calendarReveal() const { return m_calendarReveal; }
+
+    // What the views and the shell may set.
+    void setToast(std::optional<Toast> toast);
+    void setDraft(EntryDraft draft);
+    void setDraftElapsedError(std::optional<QString> error);
+    void setQuickEntryPins(QHash<QString, QString> pins);
+    void setPendingServer(std::optional<QString> server);
+    void setCalendarReveal(std::optional<CalendarReveal> reveal);
+
+    // ---- plain state ----
+
+    // The first weekday chosen in the settings; negative: none.
+    int weekStartOverride() const;
+    void setWeekStartOverride(int weekday);
+    // While frozen the clock leaves `now` alone and currentSecond() returns it.
+    bool clockFrozen() const { return m_clockFrozen; }
+    void setClockFrozen(bool frozen) { m_clockFrozen = frozen; }
+    // Tests and a frozen clock set the shared second directly.
+    void setNow(qint64 second);
+    // The token of the undo action the visible toast offers; absent for a notice.
+    const std::shared_ptr<UndoToken> &toastToken() const { return m_toastToken; }
+    // The token of the undoable edit registered last, while anything holds it.
+    std::shared_ptr<UndoToken> lastUndoToken() const { return m_lastUndoToken.lock(); }
+    const Environment &environment() const { return m_env; }
+
+    // ---- derived values ----
+
+    // Credentials stored and the session's database open.
+    bool isSignedIn() const { return m_credentials.has_value() && m_db.has_value(); }
+    // The organization's currency, else the current membership's, else "USD".
+    QString currency() const;
+    bool roundAmountsDown() const;
+    // A client exists and the status is neither offline nor failed.
+    bool isOnline() const;
+    // The system clock in whole seconds (`now` while the clock is frozen):
+    // up to a second ahead of `now`, for checks that must not lag behind.
+    qint64 currentSecond() const;
+    // 0 = Sunday: the override, else the user's, else Monday.
+    int weekStart() const;
+    // Day arithmetic in the user's zone, else the system's.
+    Days days() const;
+    // The member whose entries the session shows and writes: the current
+    // membership's member when the session started (a later account refresh
+    // does not move an open session to another member); without a session,
+    // that of the stored credentials; "" when there is none.
+    QString memberId() const;
+
+    // ---- session ----
+
+    // Loads the stored credentials and starts their session. A sign-in that
+    // completes meanwhile wins: the loaded credentials are then dropped.
+    QCoro::Task<void> restore();
+    // Tears down any session and starts one for `credentials`; on a bad
+    // address or a database that does not open, no session runs.
+    void activate(const Credentials &credentials);
+    // Stops the current session: its work is abandoned, its requests
+    // aborted, its database closed, the mirrors emptied.
+    void teardown();
+    // The session's database file: <data folder>/<host>[-<port>]/<user>-<org>.sqlite,
+    // every part encoded so that it names one file inside the data folder.
+    // Throws DatabaseError if the path would still leave the data folder.
+    QString databasePath(const Credentials &credentials) const;
+    // The machine woke up: restart the live stream and sync when signed in.
+    void handleWake();
+
+    // ---- sign-in and sign-out ----
+
+    // The browser sign-in: the connect page, the callback, the token
+    // exchange, the account, then a new session. Throws the error to show
+    // (APIError, BrowserSignIn::CallbackError) or BrowserSignIn::Cancelled.
+    QCoro::Task<void> signIn(QString address);
+    QCoro::Task<void> completeSignIn(QUrl server, QString tokenId, QString token);
+    // Revokes the token (failures ignored), tears the session down, deletes
+    // the stored credentials and removes the session's database files.
+    QCoro::Task<void> signOut();
+
+    // ---- sync and live stream ----
+
+    // The only way into syncing; never waits. Requests while a sync task
+    // exists cost at most one further round.
+    void requestSync();
+    // Where every 401 ends up: the session is marked ended and the live
+    // stream stops; credentials, local data and local editing stay.
+    void endSessionByServer();
+    // (Re)starts the live loop on the session's client.
+    void startLive();
+    // Follows the reachability seam for the session.
+    void startPathMonitor();
+    // The network came back: restart the stream and sync when it is down.
+    void reconnect();
+
+    // ---- toasts ----
+
+    // A 4-second message without Undo.
+    void showNotice(const QString &message);
+    // Cancels the pending dismissal and removes `toast` after `seconds`,
+    // unless another toast has replaced it by then.
+    void scheduleToastDismissal(const Toast &toast, double seconds);
+    // The pointer rests on the toast: it stays; it left: 3 more seconds.
+    void setToastHover(bool hovering);
+
+    // The person's text for a failure.
+    static QString describe(std::exception_ptr error);
+    // Milliseconds from wall-clock second `t` to 5 ms past the next whole second.
+    static std::chrono::milliseconds tickDelay(double t);
+
+    // ---- editing operations ----
+    // (declared by the editing work, in files of its own)
+
+signals:
+    void credentialsChanged();
+    void sessionEndedChanged();
+    void dbChanged();
+    void engineChanged();
+    void apiChanged();
+    void catalogChanged();
+    void runningChanged();
+    void recentsChanged();
+    void recentUseChanged();
+    void pendingIdsChanged();
+    void refusedChanged();
+    void syncStatusChanged();
+    void liveConnectedChanged();
+    void toastChanged();
+    void draftChanged();
+    void draftElapsedErrorChanged();
+    void quickEntryPinsChanged();
+    void nowChanged();
+    void pendingServerChanged();
+    void webSignInChanged();
+    void calendarRevealChanged();
+
+private:
+    // Stores `value`; announces it only when it differs from the stored one.
+    template <class T> void assign(T &field, T value, void (AppModel::*changed)())
+    {
+        const bool differs = !(field == value);
+        field = std::move(value);
+        if (differs)
+            emit(this->*changed)();
+    }
+
+    void setCredentials(std::optional<Credentials> credentials);
+    void setSessionEnded(bool ended);
+    void setSyncStatus(SyncStatus status);
+    void setLiveConnected(bool connected);
+    void setWebSignIn(WebSignIn *signIn);
+
+    bool isCurrent(quint64 generation) const { return generation == m_generation; }
+    void startObservations(const LocalDatabase &db, const QString &memberId);
+    void cancelLive();
+    // Queues a save (or, without credentials, the removal) after the writes before it.
+    void queueCredentialWrite(std::optional<Credentials> credentials);
+    // Waits for every queued credential write.
+    QCoro::Task<void> credentialWritesDone();
+
+    // Session coroutines: each holds the model weakly and its generation.
+    static QCoro::Task<void> tick(QPointer<AppModel> model, std::shared_ptr<ModelClock> clock);
+    static QCoro::Task<void> credentialWrite(std::optional<QCoro::Task<void>> previous,
+                                             std::shared_ptr<CredentialStore> store,
+                                             std::optional<Credentials> credentials);
+    static QCoro::Task<void> restoreFrom(QPointer<AppModel> model, std::shared_ptr<CredentialStore> store,
+                                         quint64 generation);
+    static QCoro::Task<void> refreshMe(QPointer<AppModel> model, quint64 generation);
+    static QCoro::Task<void> retryPendingLoop(QPointer<AppModel> model, std::shared_ptr<ModelClock> clock,
+                                              quint64 generation);
+    static QCoro::Task<void> syncLoop(QPointer<AppModel> model, std::shared_ptr<ModelClock> clock,
+                                      std::shared_ptr<SyncEngine> engine, quint64 generation, quint64 task);
+    static QCoro::Task<void> liveLoop(QPointer<AppModel> model, std::shared_ptr<ModelClock> clock, APIClient client,
+                                      quint64 generation, quint64 live);
+    static QCoro::Task<void> dismissToast(QPointer<AppModel> model, std::shared_ptr<ModelClock> clock, Toast toast,
+                                          double seconds, quint64 dismissal);
+
+    Environment m_env;
+
+    // Observable.
+    std::optional<Credentials> m_credentials;
+    bool m_sessionEnded = false;
+    std::optional<LocalDatabase> m_db;
+    std::shared_ptr<SyncEngine> m_engine;
+    std::optional<APIClient> m_api;
+    Catalog m_catalog;
+    std::optional<TimeEntry> m_running;
+    std::vector<TimeEntry> m_recents;
+    Typeahead::Recents m_recentUse;
+    QSet<QString> m_pendingIds;
+    QHash<QString, QString> m_refused;
+    SyncStatus m_syncStatus;
+    bool m_liveConnected = false;
+    std::optional<Toast> m_toast;
+    EntryDraft m_draft;
+    std::optional<QString> m_draftElapsedError;
+    QHash<QString, QString> m_quickEntryPins;
+    qint64 m_now = 0;
+    std::optional<QString> m_pendingServer;
+    QPointer<WebSignIn> m_webSignIn;
+    std::optional<CalendarReveal> m_calendarReveal;
+
+    // Plain.
+    bool m_clockFrozen = false;
+    std::shared_ptr<UndoToken> m_toastToken;
+    std::weak_ptr<UndoToken> m_lastUndoToken;
+
+    // The session. Every teardown moves the generation on.
+    quint64 m_generation = 0;
+    QString m_sessionMemberId;
+    std::vector<Observation> m_observations;
+    QMetaObject::Connection m_pathMonitor;
+    // The live loop: its number (moved on to cancel it) and its stream.
+    quint64 m_liveCounter = 0;
+    std::optional<quint64> m_liveTask;
+    std::shared_ptr<EventStream> m_liveStream;
+    // The sync task, by number; absent when none runs.
+    quint64 m_syncCounter = 0;
+    std::optional<quint64> m_syncTask;
+    bool m_syncAgain = false;
+    // The pending toast dismissal, by number.
+    quint64 m_toastCounter = 0;
+    std::optional<quint64> m_toastTask;
+    // The latest write to the credential store. Writes run one after the
+    // other, so a save that was under way when sign-out deleted the item
+    // can never bring it back.
+    std::optional<QCoro::Task<void>> m_credentialWrite;
+};

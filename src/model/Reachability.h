@@ -1,0 +1,29 @@
+#pragma once
+
+// Tells the model that the network has become usable again, so that it can
+// reconnect the live stream and sync. The application feeds it from the
+// system's network information; tests call reportUsable() themselves.
+
+#include <QObject>
+
+class Reachability : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    void reportUsable() { emit becameUsable(); }
+
+signals:
+    void becameUsable();
+};
+
+// Follows QNetworkInformation: every change to online reports the network as
+// usable. Without a backend that announces changes (no NetworkManager) it
+// stays silent, and failed requests alone mark the model offline.
+class SystemReachability : public Reachability {
+    Q_OBJECT
+
+public:
+    explicit SystemReachability(QObject *parent = nullptr);
+};
