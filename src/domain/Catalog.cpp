@@ -3,15 +3,18 @@
 #include <QCollator>
 
 #include <algorithm>
+#include <optional>
 
 int localizedCaseInsensitiveCompare(const QString &a, const QString &b)
 {
     // A collator is not cheap to make; one per thread, rebuilt when the default locale changes.
+    // Unset at first, so that a thread whose first call is made in the C locale
+    // still gets a case-insensitive collator.
     thread_local QCollator collator;
-    thread_local QLocale collatorLocale = QLocale(QLocale::C);
+    thread_local std::optional<QLocale> collatorLocale;
     if (collatorLocale != QLocale()) {
         collatorLocale = QLocale();
-        collator = QCollator(collatorLocale);
+        collator = QCollator(*collatorLocale);
         collator.setCaseSensitivity(Qt::CaseInsensitive);
     }
     return collator.compare(a, b);

@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <thread>
+
 class CatalogTest : public QObject {
     Q_OBJECT
 
@@ -83,6 +85,31 @@ private slots:
             names << t.name;
         QCOMPARE(names, QStringList({"A", "b"}));
         QVERIFY(c.tasksOfProject(std::nullopt).empty());
+    }
+
+    void namesIgnoreCaseInEveryLocale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("C") << QStringLiteral("C");
+        QTest::newRow("en_US") << QStringLiteral("en_US");
+        QTest::newRow("de_DE") << QStringLiteral("de_DE");
+    }
+    void namesIgnoreCaseInEveryLocale()
+    {
+        // The first sort a thread makes, in whatever locale is current then.
+        QFETCH(QString, locale);
+        Catalog c;
+        c.tags.insert("1", Tag{.id = "1", .name = "Gamma"});
+        c.tags.insert("2", Tag{.id = "2", .name = "alpha"});
+        c.tags.insert("3", Tag{.id = "3", .name = "Beta"});
+        QLocale::setDefault(QLocale(locale));
+        QStringList names;
+        std::thread([&] {
+            for (const Tag &t : c.liveTags())
+                names << t.name;
+        }).join();
+        QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+        QCOMPARE(names, QStringList({"alpha", "Beta", "Gamma"}));
     }
 
     void equality()
