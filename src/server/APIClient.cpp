@@ -228,6 +228,12 @@ QCoro::Task<SyncPull> APIClient::pull(qint64 since, qint64 limit)
                                            {QStringLiteral("limit"), QString::number(limit)}});
 }
 
+QCoro::Task<QByteArray> APIClient::pullBytes(qint64 since, qint64 limit)
+{
+    return perform("GET", orgPath("sync"), {{QStringLiteral("since"), QString::number(since)},
+                                            {QStringLiteral("limit"), QString::number(limit)}});
+}
+
 QCoro::Task<Tag> APIClient::createTag(QString name) const
 {
     return send<Tag>("POST", orgPath("tags"), TagInput{name});

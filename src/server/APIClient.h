@@ -89,6 +89,8 @@ public:
     QCoro::Task<SyncPushResult> push(SyncPush push) override;
     // GET api/orgs/<org>/sync?since=<since>&limit=<limit>.
     QCoro::Task<SyncPull> pull(qint64 since, qint64 limit) override;
+    // The same request; the answer's body undecoded (see SyncAPI::decodePull).
+    QCoro::Task<QByteArray> pullBytes(qint64 since, qint64 limit) override;
     // POST api/orgs/<org>/tags.
     QCoro::Task<Tag> createTag(QString name) const;
     // GET api/orgs/<org>/events as a sequence of revisions; nothing is sent
