@@ -1,5 +1,7 @@
 #include "domain/TimeEntry.h"
 
+#include "domain/Unicode.h"
+
 #include <QDateTime>
 #include <QRandomGenerator>
 
@@ -16,13 +18,10 @@ EntryWrite::EntryWrite(const TimeEntry &entry)
     , billable(entry.billable)
     , tagIds(entry.tagIds)
 {
-    // QString's operator< compares UTF-16 code units; surrogate pairs sort
-    // above the BMP's private-use range, so compare code points explicitly.
-    std::sort(tagIds.begin(), tagIds.end(), [](const QString &a, const QString &b) {
-        const auto ua = a.toUcs4();
-        const auto ub = b.toUcs4();
-        return std::lexicographical_compare(ua.begin(), ua.end(), ub.begin(), ub.end());
-    });
+    // Code point order of the composed texts: QString's operator< compares
+    // UTF-16 units (characters above U+FFFF would come before U+FF21), and
+    // entries equal by canonical equivalence must give equal writes.
+    std::sort(tagIds.begin(), tagIds.end(), unicode::less);
 }
 
 namespace json {

@@ -155,6 +155,13 @@ private slots:
         c.description = QStringLiteral("Caf\u00e9");
         QCOMPARE(b, c); // canonically equivalent texts are equal
         QCOMPARE(qHash(b), qHash(c));
+        // Equal entries give equal writes, also with a tag id in another normal form.
+        b = a;
+        b.tagIds = {QStringLiteral("e\u0301"), QStringLiteral("f")};
+        c = a;
+        c.tagIds = {QStringLiteral("\u00e9"), QStringLiteral("f")};
+        QCOMPARE(b, c);
+        QCOMPARE(EntryWrite(b), EntryWrite(c));
 
         Project p{.id = "p", .name = "P", .color = "ffffff", .rev = 1};
         Project q = p;
