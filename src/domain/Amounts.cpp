@@ -1,5 +1,7 @@
 #include "domain/Amounts.h"
 
+#include "domain/Unicode.h"
+
 #include <QHash>
 #include <QLocale>
 
@@ -61,13 +63,6 @@ QString currencySymbol(const QString &code)
     return symbols.value(upper, upper);
 }
 
-bool codePointLess(const QString &a, const QString &b)
-{
-    const auto ua = a.toUcs4();
-    const auto ub = b.toUcs4();
-    return std::lexicographical_compare(ua.begin(), ua.end(), ub.begin(), ub.end());
-}
-
 } // namespace
 
 Amounts Amounts::totals(const std::vector<TimeEntry> &entries, qint64 now, bool roundDown)
@@ -115,7 +110,7 @@ QString Amounts::formatted(const QString &currency, bool wholeUnits) const
         if (it.key() != currency)
             others << it.key();
     }
-    std::sort(others.begin(), others.end(), codePointLess);
+    std::sort(others.begin(), others.end(), unicode::less);
     QStringList texts;
     if (cents.contains(currency))
         texts << formatMoney(cents.value(currency), currency, wholeUnits);

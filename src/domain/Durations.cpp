@@ -1,5 +1,7 @@
 #include "domain/Durations.h"
 
+#include "domain/Unicode.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -77,14 +79,6 @@ std::optional<qint64> plus(std::optional<qint64> a, std::optional<qint64> b)
     if (!a || !b || __builtin_add_overflow(*a, *b, &r))
         return std::nullopt;
     return r;
-}
-
-// Code point order of the composed texts, the order of ids without a locale.
-bool plainLess(const QString &a, const QString &b)
-{
-    const auto ua = a.normalized(QString::NormalizationForm_C).toUcs4();
-    const auto ub = b.normalized(QString::NormalizationForm_C).toUcs4();
-    return std::lexicographical_compare(ua.begin(), ua.end(), ub.begin(), ub.end());
 }
 
 } // namespace
@@ -215,7 +209,7 @@ ElapsedCheck validateElapsed(
             return *a.endAt > *b.endAt;
         if (a.startAt != b.startAt)
             return a.startAt > b.startAt;
-        return plainLess(b.id, a.id);
+        return unicode::less(b.id, a.id);
     });
     return ElapsedCheck::valid(start, *seconds, std::move(overlaps));
 }

@@ -1,5 +1,7 @@
 #include "domain/Json.h"
 
+#include "domain/Unicode.h"
+
 #include <QJsonParseError>
 
 #include <cmath>
@@ -40,16 +42,12 @@ bool textEquals(const QString &a, const QString &b)
     if (a == b)
         return true;
     // Only texts that differ in code units can still be canonically equal.
-    return a.normalized(QString::NormalizationForm_C) == b.normalized(QString::NormalizationForm_C);
+    return unicode::composed(a) == unicode::composed(b);
 }
 
 size_t textHash(const QString &text, size_t seed)
 {
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x300) // may not be in composed form: hash the normal form
-            return qHash(text.normalized(QString::NormalizationForm_C), seed);
-    }
-    return qHash(text, seed);
+    return qHash(unicode::composed(text), seed);
 }
 
 DecodeError::DecodeError(const QString &message)
