@@ -137,6 +137,8 @@ public:
     // The token of the undoable edit registered last, while anything holds it.
     std::shared_ptr<UndoToken> lastUndoToken() const { return m_lastUndoToken.lock(); }
     const Environment &environment() const { return m_env; }
+    // A sync task exists: it waits for its first round or runs rounds.
+    bool syncTaskActive() const { return m_syncTask.has_value(); }
 
     // ---- derived values ----
 

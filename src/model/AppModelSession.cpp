@@ -1,0 +1,386 @@
+// Sessions: restoring the stored one, starting one from credentials,
+// tearing it down, the database file, the account refresh, the observations,
+// the browser sign-in and sign-out.
+#include "model/AppModel.h"
+
+#include "server/BrowserSignIn.h"
+#include "store/EntryStore.h"
+#include "store/SyncEngine.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+// A name part made of an id or a host: every character outside letters,
+// digits and "-._~" is percent-encoded, so it can hold no "/" and no other
+// surprise, while the plain ids the server makes keep their own names.
+QString fileNamePart(const QString &text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+} // namespace
+
+// ---- the credential store, one write after the other ----
+
+QCoro::Task<void> AppModel::credentialWrite(std::optional<QCoro::Task<void>> previous,
+                                            std::shared_ptr<CredentialStore> store,
+                                            std::optional<Credentials> credentials)
+{
+    if (previous) {
+        try {
+            co_await std::move(*previous);
+        } catch (...) {
+        }
+    }
+    // The store reports its own failures as values; a failed write is ignored
+    // here: the model keeps its values in memory.
+    try {
+        if (credentials)
+            co_await store->save(std::move(*credentials));
+        else
+            co_await store->remove();
+    } catch (...) {
+    }
+}
+
+void AppModel::queueCredentialWrite(std::optional<Credentials> credentials)
+{
+    m_credentialWrite =
+        credentialWrite(std::exchange(m_credentialWrite, std::nullopt), m_env.credentialStore, std::move(credentials));
+}
+
+QCoro::Task<void> AppModel::credentialWritesDone()
+{
+    std::optional<QCoro::Task<void>> last = std::exchange(m_credentialWrite, std::nullopt);
+    if (last)
+        co_await std::move(*last);
+}
+
+// ---- restoring ----
+
+QCoro::Task<void> AppModel::restore()
+{
+    return restoreFrom(this, m_env.credentialStore, m_generation);
+}
+
+QCoro::Task<void> AppModel::restoreFrom(QPointer<AppModel> model, std::shared_ptr<CredentialStore> store,
+                                        quint64 generation)
+{
+    std::optional<Credentials> stored;
+    try {
+        stored = co_await store->load();
+    } catch (...) {
+    }
+    // A sign-in or sign-out while the store was answering has the last word.
+    if (!model || !stored || !model->isCurrent(generation) || model->m_credentials)
+        co_return;
+    model->activate(*stored);
+}
+
+// ---- starting and stopping ----
+
+QString AppModel::databasePath(const Credentials &credentials) const
+{
+    const QUrl server(credentials.server);
+    const QString host = server.isValid() ? server.host() : QString();
+    QString folder = host.isEmpty() ? QStringLiteral("server") : fileNamePart(host);
+    if (server.isValid() && server.port() != -1)
+        folder += u'-' + QString::number(server.port());
+    const QString file =
+        fileNamePart(credentials.me.user.id) + u'-' + fileNamePart(credentials.orgId) + QStringLiteral(".sqlite");
+
+    // Encoding leaves no "/" in either part; what is left to catch are
+    // names like "." or "..", which would step out of their folder.
+    const QString root = QDir::cleanPath(QDir(m_env.dataFolder).absolutePath());
+    const QString path = QDir::cleanPath(root + u'/' + folder + u'/' + file);
+    const QString inside = path.startsWith(root + u'/') ? path.mid(root.size() + 1) : QString();
+    if (inside.count(u'/') != 1 || inside != folder + u'/' + file)
+        throw DatabaseError(QStringLiteral("The database of this account would lie outside the data folder."));
+    return path;
+}
+
+void AppModel::activate(const Credentials &credentials)
+{
+    teardown();
+
+    const QUrl server(credentials.server, QUrl::StrictMode);
+    if (!server.isValid() || server.isEmpty() || server.isRelative())
+        return;
+
+    LocalDatabase db;
+    try {
+        db = LocalDatabase::open(databasePath(credentials));
+    } catch (...) {
+        showNotice(QStringLiteral("Couldn't open the local database: ") + describe(std::current_exception()));
+        return;
+    }
+
+    const APIClient client = APIClient(server, credentials.token, credentials.orgId).withTimeouts(m_env.timeouts);
+    const std::optional<Membership> membership = credentials.membership();
+    m_sessionMemberId = membership ? membership->memberId : QString();
+
+    setCredentials(credentials);
+    m_db = db;
+    emit dbChanged();
+    m_api = client;
+    emit apiChanged();
+    // The engine's copy shares the client's requests in flight, so teardown aborts them too.
+    m_engine = std::make_shared<SyncEngine>(db, std::make_shared<APIClient>(client));
+    m_engine->setPageSize(pageSize);
+    m_engine->setPushBatch(pushBatch);
+    emit engineChanged();
+
+    const quint64 generation = m_generation;
+    startObservations(db, m_sessionMemberId);
+    startLive();
+    startPathMonitor();
+    requestSync();
+    refreshMe(this, generation);
+    retryPendingLoop(this, m_env.clock, generation);
+}
+
+void AppModel::teardown()
+{
+    // From here on every coroutine of the session finds itself stale.
+    ++m_generation;
+
+    for (Observation &observation : m_observations)
+        observation.stop();
+    m_observations.clear();
+    cancelLive();
+    m_liveTask.reset();
+    m_syncTask.reset();
+    QObject::disconnect(m_pathMonitor);
+    m_pathMonitor = {};
+    if (m_api)
+        m_api->cancelRequests();
+    // Closing waits for the transactions already handed to the database's
+    // worker; later ones of an abandoned round fail. Nothing of this session
+    // writes to its file after this line.
+    if (m_db) {
+        try {
+            m_db->close();
+        } catch (...) {
+            // Only thrown on the wrong thread or inside a write, neither of
+            // which the model does; the last copy released closes it anyway.
+        }
+    }
+
+    m_db.reset();
+    emit dbChanged();
+    m_engine.reset();
+    emit engineChanged();
+    m_api.reset();
+    emit apiChanged();
+    m_sessionMemberId.clear();
+
+    assign(m_catalog, Catalog(), &AppModel::catalogChanged);
+    assign(m_running, std::optional<TimeEntry>(), &AppModel::runningChanged);
+    assign(m_recents, std::vector<TimeEntry>(), &AppModel::recentsChanged);
+    m_recentUse = Typeahead::Recents();
+    emit recentUseChanged();
+    assign(m_quickEntryPins, QHash<QString, QString>(), &AppModel::quickEntryPinsChanged);
+    assign(m_pendingIds, QSet<QString>(), &AppModel::pendingIdsChanged);
+    assign(m_refused, QHash<QString, QString>(), &AppModel::refusedChanged);
+    setLiveConnected(false);
+    setSyncStatus(SyncStatus::idle());
+}
+
+void AppModel::handleWake()
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (isSignedIn() && !m_sessionEnded) {
+                startLive();
+                requestSync();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+// ---- the account refresh ----
+
+QCoro::Task<void> AppModel::refreshMe(QPointer<AppModel> model, quint64 generation)
+{
+    if (!model || !model->isCurrent(generation) || !model->m_api || !model->m_credentials)
+        co_return;
+    const APIClient api = *model->m_api;
+    const Credentials kept = *model->m_credentials;
+
+    std::optional<Me> fetched;
+    std::exception_ptr failure;
+    try {
+        fetched = co_await api.me();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // An answer for a session that is gone changes nothing: not the next
+    // session's credentials, not the store that sign-out emptied.
+    if (!model || !model->isCurrent(generation))
+        co_return;
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const APIError &error) {
+            if (error.kind() == APIError::Kind::Unauthorized)
+                model->endSessionByServer();
+        } catch (...) {
+        }
+        co_return;
+    }
+    if (*fetched == kept.me)
+        co_return;
+    Credentials updated = kept;
+    updated.me = *fetched;
+    model->setCredentials(updated);
+    model->queueCredentialWrite(updated);
+}
+
+// ---- observations ----
+
+void AppModel::startObservations(const LocalDatabase &db, const QString &memberId)
+{
+    const quint64 generation = m_generation;
+    // Each apply step checks the generation too: a value already posted when
+    // the session was torn down must not land in the next one.
+    const auto apply = [this, generation](auto store) {
+        return [this, generation, store](const auto &value) {
+            if (isCurrent(generation))
+                store(value);
+        };
+    };
+
+    m_observations.push_back(db.observe([](Db &d) { return LocalDatabase::loadCatalog(d); }, this,
+                                        apply([this](const Catalog &value) {
+                                            assign(m_catalog, value, &AppModel::catalogChanged);
+                                        })));
+    m_observations.push_back(db.observe([memberId](Db &d) { return EntryStore::runningEntry(d, memberId); }, this,
+                                        apply([this](const std::optional<TimeEntry> &value) {
+                                            assign(m_running, value, &AppModel::runningChanged);
+                                        })));
+    m_observations.push_back(db.observe([memberId](Db &d) { return EntryStore::distinctRecent(d, memberId, 10); },
+                                        this, apply([this](const std::vector<TimeEntry> &value) {
+                                            assign(m_recents, value, &AppModel::recentsChanged);
+                                        })));
+    m_observations.push_back(db.observe([memberId](Db &d) { return EntryStore::recentEntries(d, memberId, 400); },
+                                        this, apply([this](const std::vector<TimeEntry> &value) {
+                                            m_recentUse = Typeahead::recents(value);
+                                            emit recentUseChanged();
+                                        })));
+    m_observations.push_back(db.observe([](Db &d) { return EntryStore::pendingIds(d); }, this,
+                                        apply([this](const QSet<QString> &value) {
+                                            assign(m_pendingIds, value, &AppModel::pendingIdsChanged);
+                                        })));
+    m_observations.push_back(db.observe([](Db &d) { return EntryStore::pendingErrors(d); }, this,
+                                        apply([this](const QHash<QString, QString> &value) {
+                                            assign(m_refused, value, &AppModel::refusedChanged);
+                                        })));
+}
+
+// ---- sign-in ----
+
+QCoro::Task<void> AppModel::signIn(QString address)
+{
+    const QUrl server = APIClient::normalizeServer(address);
+    const BrowserSignIn::PKCE pkce = BrowserSignIn::makePKCE();
+    const QString state = BrowserSignIn::makeState();
+    const QString device = BrowserSignIn::deviceName(m_env.computerName());
+
+    // One sign-in at a time: one still waiting gives way to this one.
+    if (m_webSignIn)
+        m_webSignIn->cancel();
+    QPointer<AppModel> self(this);
+    QPointer<WebSignIn> attempt(new WebSignIn(m_env.openBrowser, this));
+    setWebSignIn(attempt);
+
+    std::exception_ptr failure;
+    try {
+        const QUrl page = BrowserSignIn::connectPage(server, pkce.challenge, state, device);
+        const QUrl callback = co_await attempt->start(page);
+        const QString code = BrowserSignIn::parseCallback(callback, state);
+        const NewApiToken token = co_await APIClient::exchange(server, code, pkce.verifier);
+        if (!self)
+            throw BrowserSignIn::Cancelled();
+        co_await self->completeSignIn(server, token.id, token.token);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Only this attempt's own field: a newer sign-in may have taken it.
+    if (self && self->m_webSignIn == attempt)
+        self->setWebSignIn(nullptr);
+    if (attempt)
+        attempt->deleteLater();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> AppModel::completeSignIn(QUrl server, QString tokenId, QString token)
+{
+    QPointer<AppModel> self(this);
+    const APIClient client = APIClient(server, token).withTimeouts(m_env.timeouts);
+    const Me me = co_await client.me();
+    if (me.orgs.empty()) {
+        try {
+            co_await client.revokeToken(tokenId);
+        } catch (...) {
+        }
+        throw APIError::server(0, QStringLiteral("This account isn't in an organization yet."));
+    }
+    if (!self)
+        throw BrowserSignIn::Cancelled();
+
+    Credentials credentials;
+    credentials.server = server.toString();
+    credentials.token = token;
+    credentials.tokenId = tokenId;
+    credentials.orgId = me.orgs.front().orgId;
+    credentials.me = me;
+    self->queueCredentialWrite(credentials);
+    co_await self->credentialWritesDone();
+    if (!self)
+        throw BrowserSignIn::Cancelled();
+
+    self->setSessionEnded(false);
+    self->activate(credentials);
+}
+
+// ---- sign-out ----
+
+QCoro::Task<void> AppModel::signOut()
+{
+    QPointer<AppModel> self(this);
+    if (m_api && m_credentials) {
+        const APIClient api = *m_api;
+        const QString tokenId = m_credentials->tokenId;
+        try {
+            co_await api.revokeToken(tokenId);
+        } catch (...) {
+            // Offline, or a token the server already ended: signing out goes on.
+        }
+        if (!self)
+            co_return;
+    }
+
+    std::optional<QString> path;
+    if (self->m_credentials) {
+        try {
+            path = self->databasePath(*self->m_credentials);
+        } catch (...) {
+            // A path outside the data folder is never removed.
+        }
+    }
+    // Teardown closes the database after its last transaction: the files
+    // are removed only once nothing of the session can write to them.
+    self->teardown();
+    self->queueCredentialWrite(std::nullopt);
+    self->setCredentials(std::nullopt);
+    self->setSessionEnded(false);
+    if (path) {
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(*path + suffix);
+    }
+    co_await self->credentialWritesDone();
+}
