@@ -248,7 +248,7 @@ QString changeSummary(Change change, const std::optional<TimeEntry> &before, con
     const auto dated
         = [&](const TimeEntry &entry) { return dayLabel(days.dayKey(entry.startAt)) + u' ' + range(entry); };
     const auto duration = [&](const TimeEntry &entry) {
-        return formatDuration(std::max<qint64>(0, entry.endAt.value_or(now) - entry.startAt), false);
+        return formatDuration(std::max<qint64>(0, minus(entry.endAt.value_or(now), entry.startAt)), false);
     };
     static const QString arrow = QStringLiteral(" \u2192 ");
 

@@ -352,6 +352,11 @@ private slots:
         const TimeEntry running = billed(entry("r", at(11, 0), std::nullopt), 6000);
         QCOMPARE(summary(Change::Moved, std::nullopt, running),
             QStringLiteral("Moved \u00b7 Day Tue 11:00 AM\u2013now \u00b7 +$60.00"));
+
+        // Instants far outside real dates give the longest duration, not an overflow.
+        const TimeEntry absurd
+            = entry("x", std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max());
+        QVERIFY(summary(Change::Added, std::nullopt, absurd).endsWith(QStringLiteral(" \u00b7 2562047788015215:30")));
     }
 
     void scrollHours_data()
