@@ -117,5 +117,6 @@ public:
 
 private:
     struct State;
+    struct Rounds;
     std::shared_ptr<State> m_state;
 };
