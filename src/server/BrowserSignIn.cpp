@@ -67,13 +67,7 @@ CallbackError::CallbackError(Kind kind)
 
 QString CallbackError::text() const
 {
-    switch (m_kind) {
-    case Kind::Cancelled:
-        return QStringLiteral("Signing in was cancelled.");
-    case Kind::Mismatched:
-        break;
-    }
-    return QStringLiteral("That sign-in didn't come back as expected. Try again.");
+    return QString::fromLatin1(what());
 }
 
 const char *CallbackError::what() const noexcept
