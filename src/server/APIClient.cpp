@@ -224,8 +224,7 @@ QCoro::Task<SyncPushResult> APIClient::push(SyncPush push)
 
 QCoro::Task<SyncPull> APIClient::pull(qint64 since, qint64 limit)
 {
-    return get<SyncPull>(orgPath("sync"), {{QStringLiteral("since"), QString::number(since)},
-                                           {QStringLiteral("limit"), QString::number(limit)}});
+    return decodeAnswer<SyncPull>(pullBytes(since, limit));
 }
 
 QCoro::Task<QByteArray> APIClient::pullBytes(qint64 since, qint64 limit)
