@@ -355,8 +355,13 @@ private slots:
         const auto first = h.server.addAccount(QStringLiteral("Ada"), QStringLiteral("Acme"));
         const auto second = h.server.addAccount(QStringLiteral("Bea"), QStringLiteral("Beta"));
         h.store->stored = h.credentialsOf(first);
+        // The account changed since it was stored, so its refresh would store it
+        // again: that refresh is held at the server too.
+        h.server.addMember(h.server.addOrganization(QStringLiteral("Gamma")), first.userId, QStringLiteral("Ada"));
+        h.server.stallNext(Route::Me);
         auto model = h.makeModel();
         awaitTask(model->restore());
+        QVERIFY(h.server.waitForStalled(1));
         QTRY_COMPARE(model->syncStatus().kind, SyncStatus::Kind::Synced);
 
         // A change that the server refuses, pushed in a round held at the server.
@@ -364,7 +369,7 @@ private slots:
         h.server.refuseChangesOf(QStringLiteral("old"), QStringLiteral("Nope."));
         h.server.stallNext(Route::Push);
         model->requestSync();
-        QVERIFY(h.server.waitForStalled(1));
+        QVERIFY(h.server.waitForStalled(2));
         const QString oldPath = model->db()->path();
 
         awaitTask(model->signOut());
@@ -382,6 +387,8 @@ private slots:
         QSignalSpy status(model.get(), &AppModel::syncStatusChanged);
         QSignalSpy toast(model.get(), &AppModel::toastChanged);
         QSignalSpy ended(model.get(), &AppModel::sessionEndedChanged);
+        QSignalSpy credentials(model.get(), &AppModel::credentialsChanged);
+        const int saves = h.store->saves;
 
         h.server.releaseStalled();
         QTest::qWait(300);
@@ -395,7 +402,10 @@ private slots:
         QVERIFY(!QFile::exists(oldPath));
         QVERIFY(!QFile::exists(oldPath + QStringLiteral("-wal")));
         QVERIFY(model->db()->path() != oldPath);
+        QCOMPARE(credentials.count(), 0);
+        QCOMPARE(h.store->saves, saves);
         QCOMPARE(h.store->stored->orgId, second.orgId);
+        QCOMPARE(model->credentials()->orgId, second.orgId);
     }
 };
 
