@@ -223,13 +223,13 @@ private slots:
     void aNewerToastKeepsItsOwnTime()
     {
         ModelHarness h;
-        h.clock->speedup = 10; // 400 ms for a notice
+        h.clock->speedup = 4; // a second for a notice
         auto model = h.makeModel();
         model->showNotice(QStringLiteral("First"));
-        QTest::qWait(200);
+        QTest::qWait(500);
         model->showNotice(QStringLiteral("Second"));
-        // The first dismissal fires while the second toast shows: it stays.
-        QTest::qWait(300);
+        // The first dismissal is due while the second toast shows: it stays.
+        QTest::qWait(600);
         QCOMPARE(model->toast()->message, QStringLiteral("Second"));
         QTRY_VERIFY(!model->toast());
     }

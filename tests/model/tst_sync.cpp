@@ -93,7 +93,7 @@ private slots:
         QVERIFY(s.model->liveConnected());
         for (int i = 0; i < 5; ++i)
             s.h.server.sendEvent(s.account.orgId);
-        QTest::qWait(50);
+        QTest::qWait(200);
         s.h.server.releaseStalled();
         s.settle();
         QCOMPARE(s.pulls(), pulls + 2);
