@@ -230,30 +230,22 @@ template <class F> auto LocalDatabase::write(F &&body) const -> std::invoke_resu
 template <class R, class F>
 QCoro::Task<R> LocalDatabase::runAsync(std::shared_ptr<DatabasePool> pool, Kind kind, F body)
 {
-    // The coroutine frame holds the pool until the work is done, so the pool
-    // is never released on the worker.
-    auto outcome = std::make_shared<detail::Outcome<R>>();
-    QFuture<void> done = submit(*pool, [pool = pool.get(), kind, outcome, body = std::move(body)]() mutable {
-        try {
-            if constexpr (std::is_void_v<R>)
-                transact(*pool, kind, [&](Db &db) { body(db); });
-            else
-                transact(*pool, kind, [&](Db &db) { outcome->value.emplace(body(db)); });
-        } catch (...) {
-            outcome->error = std::current_exception();
+    DatabasePool *raw = pool.get();
+    return runWork<R>(std::move(pool), [raw, kind, body = std::move(body)]() mutable -> R {
+        if constexpr (std::is_void_v<R>) {
+            transact(*raw, kind, [&](Db &db) { body(db); });
+        } else {
+            std::optional<R> result;
+            transact(*raw, kind, [&](Db &db) { result.emplace(body(db)); });
+            return std::move(*result);
         }
     });
-    // Never cancelled: the job catches everything and the worker is drained,
-    // not cleared, when the database closes.
-    co_await done;
-    if (outcome->error)
-        std::rethrow_exception(outcome->error);
-    if constexpr (!std::is_void_v<R>)
-        co_return std::move(*outcome->value);
 }
 
 template <class R, class F> QCoro::Task<R> LocalDatabase::runWork(std::shared_ptr<DatabasePool> pool, F work)
 {
+    // The coroutine frame holds the pool until the work is done, so the pool
+    // is never released on the worker.
     auto outcome = std::make_shared<detail::Outcome<R>>();
     QFuture<void> done = submit(*pool, [outcome, work = std::move(work)]() mutable {
         try {
