@@ -15,6 +15,8 @@
 
 #include "domain/Catalog.h"
 #include "domain/Days.h"
+#include "domain/Durations.h"
+#include "domain/ProjectColor.h"
 #include "domain/TimeEntry.h"
 #include "domain/Typeahead.h"
 #include "model/ModelClock.h"
@@ -25,8 +27,10 @@
 #include "server/WebSignIn.h"
 #include "store/LocalDatabase.h"
 
+#include <QColor>
 #include <QCoroTask>
 #include <QHash>
+#include <QLocale>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -35,11 +39,14 @@
 
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 class SyncEngine;
+class TagCreation;
+class UndoManager;
 
 class AppModel : public QObject {
     Q_OBJECT
@@ -223,6 +230,108 @@ public:
 
     // ---- editing operations ----
     // (declared by the editing work, in files of its own)
+    //
+    // Every change of an entry is one synchronous write transaction through
+    // performWrite, followed by a sync request. Refusals and failures are
+    // shown as notices. An undo manager argument is the window's; without
+    // one nothing is registered, and the toast's Undo still works.
+
+    // The start and end to put back on an entry; with keepEnd only the start
+    // (the running timer's start changed).
+    struct RetimeSnapshot {
+        QString id;
+        qint64 startAt = 0;
+        std::optional<qint64> endAt;
+        bool keepEnd = false;
+    };
+    // A start chosen for a timer about to start, with the overlap text for it.
+    struct StartChoice {
+        qint64 start = 0;
+        QString overlapSuffix;
+    };
+
+    // Runs `action` in one write transaction of the session's database and
+    // requests a sync when it committed. Without a session nothing happens;
+    // a failure rolls everything back and shows "Couldn't save: ...".
+    bool performWrite(const std::function<void(Db &)> &action);
+    // A new entry of the session's member from the draft; writes nothing.
+    TimeEntry makeEntry(const EntryDraft &draft, qint64 start, std::optional<qint64> end) const;
+    // Starts a running entry at `start` (else now), stopping the member's
+    // other one; on success the model's draft loses its elapsed text.
+    void startTimer(const EntryDraft &draft, std::optional<qint64> start = std::nullopt);
+    // Writes a stopped entry; returns its id, also when the write failed.
+    QString addEntry(const EntryDraft &draft, qint64 start, qint64 end);
+    // End the member's running entry now, or at `instant` (kept between its
+    // start and now). Only the end changes, on the entry as it is stored.
+    void stopTimer();
+    void stopTimerAt(qint64 instant);
+
+    // Checks and writes an edited entry; re-rates it only when its project
+    // or member changed. False when refused or not written.
+    bool saveEntry(TimeEntry entry);
+    // One change applied to several entries, skipping (and counting) locked ones.
+    bool bulkSetDescription(const std::vector<TimeEntry> &entries, const QString &description);
+    bool bulkEdit(const std::vector<TimeEntry> &entries, const std::function<void(TimeEntry &)> &change);
+    // The project change of an entry value: the task goes, the billable flag
+    // follows a known project. Writes nothing.
+    void applyProject(TimeEntry &entry, const std::optional<QString> &projectId) const;
+    std::optional<bool> projectBillable(const QString &projectId) const;
+
+    // Undoable: each shows an 8-second undo toast and registers with the undo manager.
+    void deleteEntry(const TimeEntry &entry, UndoManager *undoManager);
+    void deleteEntries(const std::vector<TimeEntry> &entries, UndoManager *undoManager);
+    // To the same clock times on `day`; true when moved.
+    bool moveEntry(const TimeEntry &entry, const QString &day, UndoManager *undoManager);
+    // The format of day labels ("Tue, Mar 5" in en_US), and one day's label.
+    static QString dayLabelFormat(const QLocale &locale);
+    QString dayLabel(const QString &dayKey) const;
+    // The stored entry (deleted ones too); absent without a session or on a failed read.
+    std::optional<TimeEntry> fetchEntry(const QString &id) const;
+    // Writes a copy of a deleted entry under a new id; returns that id.
+    QString restoreDeleted(const TimeEntry &deleted);
+    // Undo actions shared with the calendar views. The toast paths:
+    static void restoreTimes(QPointer<AppModel> model, const TimeEntry &before, bool keepEnd);
+    static void undoAddFromToast(QPointer<AppModel> model, const QString &entryId);
+    // The undo-manager paths, each registering its reverse for redo:
+    static void undoRetime(QPointer<UndoManager> undoManager, QPointer<AppModel> model, RetimeSnapshot snapshot,
+                           std::shared_ptr<UndoToken> token, QString name);
+    static void undoAdd(QPointer<UndoManager> undoManager, QPointer<AppModel> model, QString entryId,
+                        std::shared_ptr<UndoToken> token, QString name);
+    static void redoAdd(QPointer<UndoManager> undoManager, QPointer<AppModel> model, TimeEntry before,
+                        std::shared_ptr<UndoToken> token, QString name);
+    // Discards an entry's refused change; call through performWrite.
+    static void revert(Db &db, const QString &entryId);
+
+    // Commits a typed quick-entry line with the draft: starts a timer, or
+    // logs time ending now when the line ends in a duration. False when the
+    // draft's elapsed text was refused (draftElapsedError tells why) or the
+    // session ended while a tag was being created. The same line committed
+    // again while the first commit waits for its tags adds nothing.
+    QCoro::Task<bool> commitQuickEntry(QString line, EntryDraft draft);
+    // The id of the live tag with this name, creating it on the server when missing.
+    QCoro::Task<std::optional<QString>> ensureTag(QString name);
+    // The pinned project of an "@" query, else the best match.
+    std::optional<Project> matchProject(const QString &query) const;
+    ElapsedCheck checkElapsed(const QString &text, const std::optional<TimeEntry> &entry) const;
+    // " · overlaps “Standup”", " · overlaps 3 entries" or "".
+    QString overlapSuffix(const std::vector<TimeEntry> &entries) const;
+    void startDraftTimer(const EntryDraft &draft, const std::optional<StartChoice> &choice);
+    // Moves the running timer's start to `text` ago; absent when done or
+    // nothing changed, else the message for the field.
+    std::optional<QString> changeTimerStart(const QString &text, UndoManager *undoManager);
+
+    // The two halves of every undoable edit, under one token: the undo
+    // manager's registration (the action gets the manager, for redo), then
+    // the undo toast, whose Undo takes the same change back only once.
+    static void registerUndo(UndoManager *undoManager, const std::shared_ptr<UndoToken> &token, const QString &name,
+                             std::function<void(UndoManager *)> action);
+    void showUndoToast(const QString &message, const std::shared_ptr<UndoToken> &token, UndoManager *undoManager,
+                       const QString &name, std::function<void()> restore);
+
+    // Cents the entry is worth so far (running entries up to `now`).
+    qint64 amountCents(const TimeEntry &entry) const;
+    // The colour marking a project; grey for none or an unknown one.
+    QColor projectColor(const std::optional<QString> &projectId, ColorScheme appearance) const;
 
 signals:
     void credentialsChanged();
@@ -338,4 +447,28 @@ private:
     // other, so a save that was under way when sign-out deleted the item
     // can never bring it back.
     std::optional<QCoro::Task<void>> m_credentialWrite;
+
+    // ---- editing state (the editing work's own) ----
+
+    // Runs once per toast: takes the edit back through the undo manager
+    // when its registration is on top, else directly.
+    static void performToastUndo(QPointer<AppModel> model, std::shared_ptr<UndoToken> token, QUuid toastId,
+                                 QPointer<UndoManager> undoManager, QString name, std::function<void()> restore);
+    // An action of `token` ran from the undo manager: its toast can no longer undo.
+    void retireToast(const std::shared_ptr<UndoToken> &token);
+    // The undo-manager action that puts a snapshot's times back.
+    static std::function<void(UndoManager *)> retimeAction(QPointer<AppModel> model, RetimeSnapshot snapshot,
+                                                           std::shared_ptr<UndoToken> token, QString name);
+    static QCoro::Task<bool> commitQuickEntryIn(QPointer<AppModel> model, quint64 generation, QString line,
+                                                EntryDraft draft);
+    static QCoro::Task<std::optional<QString>> ensureTagIn(QPointer<AppModel> model, quint64 generation,
+                                                           QString name);
+    // Lines being committed while they wait for a tag (by session), so a
+    // second Return on the same line adds nothing.
+    QSet<QString> m_committingLines;
+    // Tags being created, by session and normal form: a second request waits for the first.
+    QHash<QString, std::shared_ptr<TagCreation>> m_tagCreations;
+    // Tags created in this session that the catalog may not show yet.
+    std::vector<Tag> m_createdTags;
+    quint64 m_createdTagsGeneration = 0;
 };
