@@ -102,7 +102,7 @@ private slots:
                 names << q.get<QString>(0);
             return names;
         });
-        QCOMPARE(indexes, QStringList({"timeEntry_member_date:timeEntry", "timeEntry_member_start:timeEntry"}));
+        QCOMPARE(indexes, QStringList({"timeEntry_member_date:timeEntry", "timeEntry_member_running:timeEntry", "timeEntry_member_start:timeEntry"}));
         const QString journal = db.read([](Db &d) {
             Query q = d.query("PRAGMA journal_mode");
             q.next();
@@ -121,7 +121,7 @@ private slots:
         const LocalDatabase db = t.open();
         // "v2" forgets the cursor: had it run again, "since" would be gone.
         QCOMPARE(meta(db, MetaKey::since), std::optional<qint64>(42));
-        QCOMPARE(count(db, "migration"), 2);
+        QCOMPARE(count(db, "migration"), 3);
     }
 
     void aFileWithOnlyTheFirstMigrationGainsRatesAndLosesItsCursor()
@@ -150,7 +150,7 @@ private slots:
         QCOMPARE(meta(db, MetaKey::since), std::nullopt);
         QCOMPARE(meta(db, MetaKey::order), std::optional<qint64>(3));
         QCOMPARE(count(db, "projectRate"), 0);
-        QCOMPARE(count(db, "migration"), 2);
+        QCOMPARE(count(db, "migration"), 3);
     }
 
     void refusesFilesThatAreNotOurs_data()
