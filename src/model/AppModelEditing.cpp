@@ -113,6 +113,8 @@ void AppModel::stopTimer()
 
 void AppModel::stopTimerAt(qint64 instant)
 {
+    if (!m_running)
+        return;
     const qint64 now = currentSecond();
     const QString member = memberId();
     // The running entry is read inside the transaction: the observed
@@ -157,6 +159,10 @@ bool AppModel::saveEntry(TimeEntry entry)
 
     return performWrite([&](Db &db) {
         const std::optional<TimeEntry> stored = EntryStore::entry(db, entry.id);
+        // An entry the server has seen and that is gone here was deleted:
+        // once its deletion is synced no row is left to say so.
+        if (!stored && entry.rev > 0)
+            throw EditRefused(Refusal::deleted());
         if (stored) {
             // A view may hold a copy from before the server locked the entry
             // or it was deleted elsewhere: saving it would bring the entry

@@ -135,6 +135,9 @@ private slots:
         s.model->requestSync();
         QVERIFY(s.settle());
         QVERIFY(s.h.server.entry(s.account.orgId, locked.id));
+        // The copy a view holds once the server has seen the entry.
+        const TimeEntry seen = *s.stored(deleted.id);
+        QVERIFY(seen.rev >= 1);
 
         s.h.server.lockEntry(s.account.orgId, locked.id);
         s.model->requestSync();
@@ -158,6 +161,18 @@ private slots:
         const std::optional<PendingChange> pending
             = s.model->db()->read([&](Db &db) { return EntryStore::pending(db, deleted.id); });
         QCOMPARE(pending->op, PendingChange::Op::Delete);
+
+        // Once the deletion has reached the server the row is gone too; a
+        // copy the server had seen still cannot bring the entry back.
+        QVERIFY(s.settle());
+        QTRY_VERIFY(!s.stored(deleted.id));
+        QVERIFY(s.h.server.entry(s.account.orgId, deleted.id)->deletedAt);
+        stale = seen;
+        stale.description = QStringLiteral("Changed");
+        QVERIFY(!s.model->saveEntry(stale));
+        QCOMPARE(s.toastMessage(), QStringLiteral("That entry was deleted, so there's nothing to change."));
+        QVERIFY(!s.stored(deleted.id));
+        QVERIFY(!s.model->db()->read([&](Db &db) { return EntryStore::pending(db, deleted.id); }));
     }
 
     void bulkEditsSkipLockedEntries_data()

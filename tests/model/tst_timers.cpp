@@ -156,11 +156,14 @@ private slots:
         QCOMPARE(s.stored(now)->endAt, std::optional<qint64>(noon));
         QTRY_VERIFY(!s.model->running());
 
-        // Nothing runs: nothing changes.
+        // Nothing runs: nothing changes, and there is nothing to sync.
+        QVERIFY(s.settle());
         const std::vector<TimeEntry> before = s.allStored();
         s.model->stopTimer();
+        s.model->stopTimerAt(noon - 60);
         QCOMPARE(s.allStored(), before);
         QVERIFY(!s.model->toast());
+        QVERIFY(!s.model->syncTaskActive());
     }
 
     void stoppingAtAnInstantKeepsItBetweenStartAndNow_data()
