@@ -355,12 +355,16 @@ QCoro::Task<void> AppModel::signOut()
     if (m_api && m_credentials) {
         const APIClient api = *m_api;
         const QString tokenId = m_credentials->tokenId;
+        const quint64 generation = m_generation;
         try {
             co_await api.revokeToken(tokenId);
         } catch (...) {
             // Offline, or a token the server already ended: signing out goes on.
         }
-        if (!self)
+        // A sign-in that completed meanwhile has the last word: this sign-out
+        // belonged to the session it replaced, and must not end the new one
+        // nor remove its credentials and files.
+        if (!self || !self->isCurrent(generation))
             co_return;
     }
 

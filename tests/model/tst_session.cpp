@@ -346,6 +346,38 @@ private slots:
         QCOMPARE(h.store->removes, 2);
     }
 
+    // The revocation hangs at the server; meanwhile the person signs in
+    // again (the server had ended the session). When the revocation is let
+    // go, the sign-out of the old session leaves the new one alone.
+    void aSignOutOutlastedByASignInLeavesTheNewSessionAlone()
+    {
+        ModelHarness h;
+        const auto first = h.server.addAccount(QStringLiteral("Ada"), QStringLiteral("Acme"));
+        const auto second = h.server.addAccount(QStringLiteral("Bea"), QStringLiteral("Beta"));
+        h.store->stored = h.credentialsOf(first);
+        auto model = h.makeModel();
+        awaitTask(model->restore());
+        QTRY_COMPARE(model->syncStatus().kind, SyncStatus::Kind::Synced);
+
+        h.server.stallNext(Route::RevokeToken);
+        auto signingOut = model->signOut();
+        QVERIFY(h.server.waitForStalled(1));
+        h.browserSignsIn(*model, second.userId);
+        awaitTask(model->signIn(h.server.url().toString()));
+        QCOMPARE(model->credentials()->orgId, second.orgId);
+        writeLocally(*model, localEntry(QStringLiteral("new"), second.memberId));
+        const QString path = model->db()->path();
+
+        h.server.releaseStalled();
+        awaitTask(std::move(signingOut));
+        QVERIFY(model->isSignedIn());
+        QCOMPARE(model->credentials()->orgId, second.orgId);
+        QCOMPARE(h.store->stored->orgId, second.orgId);
+        QCOMPARE(h.store->removes, 0);
+        QVERIFY(QFile::exists(path));
+        QVERIFY(model->fetchEntry(QStringLiteral("new")));
+    }
+
     // The round of the old session is held at the server while the person
     // signs out and into another organization; when it is let go, nothing
     // of it shows in the new session.
