@@ -382,9 +382,9 @@ private:
 
     // Session coroutines: each holds the model weakly and its generation.
     static QCoro::Task<void> tick(QPointer<AppModel> model, std::shared_ptr<ModelClock> clock);
-    static QCoro::Task<void> credentialWrite(std::optional<QCoro::Task<void>> previous,
-                                             std::shared_ptr<CredentialStore> store,
-                                             std::optional<Credentials> credentials);
+    struct CredentialWrites;
+    static QCoro::Task<void> runCredentialWrites(std::shared_ptr<CredentialWrites> writes,
+                                                 std::shared_ptr<CredentialStore> store);
     static QCoro::Task<void> restoreFrom(QPointer<AppModel> model, std::shared_ptr<CredentialStore> store,
                                          quint64 generation);
     static QCoro::Task<void> refreshMe(QPointer<AppModel> model, quint64 generation);
@@ -443,10 +443,13 @@ private:
     // The pending toast dismissal, by number.
     quint64 m_toastCounter = 0;
     std::optional<quint64> m_toastTask;
-    // The latest write to the credential store. Writes run one after the
-    // other, so a save that was under way when sign-out deleted the item
-    // can never bring it back.
-    std::optional<QCoro::Task<void>> m_credentialWrite;
+    // Writes to the credential store, run one after the other by one
+    // writer, so a save that was under way when sign-out deleted the item
+    // can never bring it back, nor an older save land after a newer one.
+    std::shared_ptr<CredentialWrites> m_credentialWrites;
+    // Counts sign-ins that reached the point of storing their account: an
+    // account refresh of the session they replace must not store over them.
+    quint64 m_signInSaves = 0;
 
     // ---- editing state (the editing work's own) ----
 

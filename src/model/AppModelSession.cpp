@@ -7,8 +7,13 @@
 #include "store/EntryStore.h"
 #include "store/SyncEngine.h"
 
+#include <QCoroFuture>
 #include <QDir>
 #include <QFile>
+#include <QFuture>
+#include <QPromise>
+
+#include <deque>
 
 namespace {
 
@@ -24,38 +29,57 @@ QString fileNamePart(const QString &text)
 
 // ---- the credential store, one write after the other ----
 
-QCoro::Task<void> AppModel::credentialWrite(std::optional<QCoro::Task<void>> previous,
-                                            std::shared_ptr<CredentialStore> store,
-                                            std::optional<Credentials> credentials)
+struct AppModel::CredentialWrites {
+    struct Write {
+        std::optional<Credentials> credentials; // absent: remove the item
+        std::shared_ptr<QPromise<void>> done;
+    };
+    std::deque<Write> queue;
+    bool running = false;
+    QFuture<void> last; // finishes with the newest queued write
+};
+
+QCoro::Task<void> AppModel::runCredentialWrites(std::shared_ptr<CredentialWrites> writes,
+                                                std::shared_ptr<CredentialStore> store)
 {
-    if (previous) {
+    writes->running = true;
+    while (!writes->queue.empty()) {
+        CredentialWrites::Write write = std::move(writes->queue.front());
+        writes->queue.pop_front();
+        // The store reports its own failures as values; a failed write is
+        // ignored here: the model keeps its values in memory.
         try {
-            co_await std::move(*previous);
+            if (write.credentials)
+                co_await store->save(std::move(*write.credentials));
+            else
+                co_await store->remove();
         } catch (...) {
         }
+        write.done->finish();
     }
-    // The store reports its own failures as values; a failed write is ignored
-    // here: the model keeps its values in memory.
-    try {
-        if (credentials)
-            co_await store->save(std::move(*credentials));
-        else
-            co_await store->remove();
-    } catch (...) {
-    }
+    writes->running = false;
 }
 
 void AppModel::queueCredentialWrite(std::optional<Credentials> credentials)
 {
-    m_credentialWrite =
-        credentialWrite(std::exchange(m_credentialWrite, std::nullopt), m_env.credentialStore, std::move(credentials));
+    if (!m_credentialWrites)
+        m_credentialWrites = std::make_shared<CredentialWrites>();
+    auto done = std::make_shared<QPromise<void>>();
+    done->start();
+    m_credentialWrites->last = done->future();
+    m_credentialWrites->queue.push_back({std::move(credentials), std::move(done)});
+    if (!m_credentialWrites->running)
+        runCredentialWrites(m_credentialWrites, m_env.credentialStore);
 }
 
 QCoro::Task<void> AppModel::credentialWritesDone()
 {
-    std::optional<QCoro::Task<void>> last = std::exchange(m_credentialWrite, std::nullopt);
-    if (last)
-        co_await std::move(*last);
+    // Every promise is finished by the writer, never cancelled.
+    if (!m_credentialWrites)
+        co_return;
+    const QFuture<void> last = m_credentialWrites->last;
+    if (last.isValid() && !last.isFinished())
+        co_await last;
 }
 
 // ---- restoring ----
@@ -209,6 +233,7 @@ QCoro::Task<void> AppModel::refreshMe(QPointer<AppModel> model, quint64 generati
         co_return;
     const APIClient api = *model->m_api;
     const Credentials kept = *model->m_credentials;
+    const quint64 signInSaves = model->m_signInSaves;
 
     std::optional<Me> fetched;
     std::exception_ptr failure;
@@ -231,7 +256,9 @@ QCoro::Task<void> AppModel::refreshMe(QPointer<AppModel> model, quint64 generati
         }
         co_return;
     }
-    if (*fetched == kept.me)
+    // A sign-in storing its account meanwhile replaces this session: its
+    // account, not this one's, is what the next launch must find.
+    if (*fetched == kept.me || model->m_signInSaves != signInSaves)
         co_return;
     Credentials updated = kept;
     updated.me = *fetched;
@@ -338,6 +365,7 @@ QCoro::Task<void> AppModel::completeSignIn(QUrl server, QString tokenId, QString
     credentials.tokenId = tokenId;
     credentials.orgId = me.orgs.front().orgId;
     credentials.me = me;
+    ++self->m_signInSaves;
     self->queueCredentialWrite(credentials);
     co_await self->credentialWritesDone();
     if (!self)

@@ -143,6 +143,34 @@ private slots:
         QCOMPARE(model->memberId(), account.memberId);
     }
 
+    // The old session runs on while a sign-in stores its account; the old
+    // session's account refresh answering meanwhile must not be stored over it.
+    void aSignInsStoredAccountOutlastsTheOldSessionsRefresh()
+    {
+        ModelHarness h;
+        const auto old = h.server.addAccount();
+        h.store->stored = h.credentialsOf(old);
+        const QString other = h.server.addOrganization(QStringLiteral("Beta"));
+        h.server.addMember(other, old.userId, QStringLiteral("Ada"));
+        const auto next = h.server.addAccount(QStringLiteral("Bea"), QStringLiteral("Corp"));
+        h.server.stallNext(Route::Me);
+        h.store->delay = std::chrono::milliseconds(300);
+        auto model = h.makeModel();
+        awaitTask(model->restore());
+        QVERIFY(h.server.waitForStalled(1));
+
+        auto signIn = model->completeSignIn(h.server.url(), next.token.id, next.token.token);
+        QTRY_COMPARE(h.store->saves, 1); // the sign-in's save is under way
+        h.server.releaseStalled();
+        awaitTask(std::move(signIn));
+        QTest::qWait(700); // room for a late write of the old account to land
+
+        QVERIFY(h.store->stored);
+        QCOMPARE(h.store->stored->me.user.id, next.userId);
+        QCOMPARE(h.store->stored->orgId, next.orgId);
+        QCOMPARE(model->credentials()->orgId, next.orgId);
+    }
+
     void aRefreshFailingOtherwiseChangesNothing()
     {
         ModelHarness h;

@@ -6,12 +6,19 @@
 
 #include "server/Credentials.h"
 
+#include <QCoroTimer>
+#include <QTimer>
+
+#include <chrono>
+
 class MemoryCredentialStore : public CredentialStore {
 public:
     std::optional<Credentials> stored;
     bool available = true; // false: loads give nothing, saves fail
     int saves = 0;
     int removes = 0;
+    // How long each save and removal takes, like a real keyring's round trip.
+    std::chrono::milliseconds delay{0};
 
     QCoro::Task<std::optional<Credentials>> load() override
     {
@@ -21,6 +28,7 @@ public:
     QCoro::Task<bool> save(Credentials credentials) override
     {
         ++saves;
+        co_await wait();
         if (!available)
             co_return false;
         stored = std::move(credentials);
@@ -30,8 +38,19 @@ public:
     QCoro::Task<void> remove() override
     {
         ++removes;
+        co_await wait();
         if (available)
             stored.reset();
-        co_return;
+    }
+
+private:
+    QCoro::Task<void> wait() const
+    {
+        if (delay.count() <= 0)
+            co_return;
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.start(delay);
+        co_await timer;
     }
 };
