@@ -1,18 +1,19 @@
 #include "store/EntryStore.h"
 
+#include "domain/Unicode.h"
 #include "store/LocalDatabase.h"
 
 #include <algorithm>
 
 namespace {
 
-// Text order by Unicode code points (QString's own operator< compares UTF-16
-// units, which puts characters beyond the BMP before U+E000..U+FFFF).
-bool codePointLess(const QString &a, const QString &b)
+// The plain text order that writes sort tag ids by. Ids that differ only in
+// their Unicode form come next to each other by their code units, so that
+// exact repeats stay side by side.
+bool tagIdLess(const QString &a, const QString &b)
 {
-    const QList<uint> ua = a.toUcs4();
-    const QList<uint> ub = b.toUcs4();
-    return std::lexicographical_compare(ua.begin(), ua.end(), ub.begin(), ub.end());
+    const int order = unicode::compare(a, b);
+    return order != 0 ? order < 0 : a < b;
 }
 
 // Spaces and tabs at either end; line breaks stay.
@@ -31,7 +32,7 @@ QString trimmedOfSpaces(const QString &text)
 QString recentKey(const TimeEntry &entry)
 {
     QStringList tags = entry.tagIds;
-    std::sort(tags.begin(), tags.end(), codePointLess);
+    std::sort(tags.begin(), tags.end(), tagIdLess);
     return QStringList {trimmedOfSpaces(entry.description).toLower(), entry.projectId.value_or(QString()),
         entry.taskId.value_or(QString()), tags.join(u','), entry.billable ? QStringLiteral("b") : QString()}
         .join(u'|');
@@ -141,8 +142,7 @@ void recordUpsert(Db &db, TimeEntry entry, qint64 editedAt)
 
 void save(Db &db, TimeEntry entry, qint64 now)
 {
-    std::sort(entry.tagIds.begin(), entry.tagIds.end(), codePointLess);
-    entry.tagIds.erase(std::unique(entry.tagIds.begin(), entry.tagIds.end()), entry.tagIds.end());
+    entry.tagIds = sortedTagIds(std::move(entry.tagIds));
 
     if (entry.isRunning()) {
         // At most one timer per member: the others stop where they are, never before their start.
@@ -205,6 +205,13 @@ std::optional<std::pair<qint64, qint64>> movedToDay(const TimeEntry &entry, cons
     const qint64 seconds = ((entry.startAt % 60) + 60) % 60; // floored, also before 1970
     const qint64 start = days.epochSecond(day, days.minuteOfDay(entry.startAt)) + seconds;
     return std::pair(start, start + (*entry.endAt - entry.startAt));
+}
+
+QStringList sortedTagIds(QStringList tagIds)
+{
+    std::sort(tagIds.begin(), tagIds.end(), tagIdLess);
+    tagIds.erase(std::unique(tagIds.begin(), tagIds.end()), tagIds.end());
+    return tagIds;
 }
 
 void saveRows(Db &db, const std::vector<TimeEntry> &entries)

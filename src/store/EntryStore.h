@@ -61,6 +61,10 @@ void revert(Db &db, const QString &id);
 // entry, or for the day it already starts on.
 std::optional<std::pair<qint64, qint64>> movedToDay(const TimeEntry &entry, const QString &day, const Days &days);
 
+// Tag ids as a write stores them: distinct, in plain text order (code points
+// of the composed texts), the order in which a push sends them.
+QStringList sortedTagIds(QStringList tagIds);
+
 // ---- rows as the server sends them ----
 
 // Stores each entry as its row, as it is: no pending change, no counter.

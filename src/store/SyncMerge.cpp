@@ -8,19 +8,10 @@
 // side's task, nor a start with the other side's end when that would put the
 // end before the start.
 
-#include "domain/Unicode.h"
+#include "store/EntryStore.h"
 #include "store/SyncEngine.h"
 
-#include <algorithm>
-
 namespace {
-
-QStringList tagSet(QStringList tags)
-{
-    std::sort(tags.begin(), tags.end(), unicode::less);
-    tags.erase(std::unique(tags.begin(), tags.end()), tags.end());
-    return tags;
-}
 
 enum class Side { Local, Remote };
 
@@ -83,7 +74,7 @@ TimeEntry SyncEngine::mergeEntry(
         result.endAt = from(tie).endAt;
     }
 
-    auto tags = [](const TimeEntry &e) { return tagSet(e.tagIds); };
+    auto tags = [](const TimeEntry &e) { return EntryStore::sortedTagIds(e.tagIds); };
     result.tagIds = tags(from(decide(tags(local), tags(remote), baseValue<QStringList>(base, tags), tie)));
 
     result.localDate = result.startAt == remote.startAt ? remote.localDate : local.localDate;

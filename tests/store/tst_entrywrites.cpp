@@ -89,11 +89,17 @@ private slots:
         TempDatabase t;
         const LocalDatabase db = t.open();
         TimeEntry entry = makeEntry("e1");
-        // U+FF21 sorts before U+1F426 by code point, though not by UTF-16 unit.
-        entry.tagIds = {"b", QStringLiteral("\U0001F426"), "a", QStringLiteral("\uFF21"), "b"};
+        // U+FF21 sorts before U+1F426 by code point, though not by UTF-16 unit;
+        // e + U+0301 sorts as the composed U+00E9, after f.
+        entry.tagIds = {"b", QStringLiteral("\U0001F426"), "a", QStringLiteral("\uFF21"), "b",
+            QStringLiteral("e\u0301"), "f"};
         save(db, entry, 5);
-        QCOMPARE(
-            entryOf(db, "e1")->tagIds, QStringList({"a", "b", QStringLiteral("\uFF21"), QStringLiteral("\U0001F426")}));
+        const QStringList stored = entryOf(db, "e1")->tagIds;
+        QCOMPARE(stored,
+            QStringList({"a", "b", "f", QStringLiteral("e\u0301"), QStringLiteral("\uFF21"),
+                QStringLiteral("\U0001F426")}));
+        // Stored in the order a push sends them.
+        QCOMPARE(EntryWrite(*entryOf(db, "e1")).tagIds, stored);
     }
 
     void startingATimerStopsTheMembersOtherTimers()
