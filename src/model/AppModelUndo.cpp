@@ -336,19 +336,31 @@ void AppModel::undoRetime(QPointer<UndoManager> undoManager, QPointer<AppModel> 
 
 // ---- taking back an added entry ----
 
+namespace {
+
+// Deletes an added entry unless it is gone or locked; the entry as it was
+// when it was deleted.
+std::optional<TimeEntry> takeBackAdded(AppModel &model, const QString &entryId)
+{
+    const std::optional<TimeEntry> entry = model.fetchEntry(entryId);
+    if (!entry || entry->isDeleted())
+        return std::nullopt;
+    if (entry->isLocked()) {
+        model.showNotice(Refusal::locked());
+        return std::nullopt;
+    }
+    const qint64 now = model.currentSecond();
+    if (!model.performWrite([&](Db &db) { deleteUnlessLocked(db, entryId, now); }))
+        return std::nullopt;
+    return entry;
+}
+
+} // namespace
+
 void AppModel::undoAddFromToast(QPointer<AppModel> model, const QString &entryId)
 {
-    if (!model)
-        return;
-    const std::optional<TimeEntry> entry = model->fetchEntry(entryId);
-    if (!entry || entry->isDeleted())
-        return;
-    if (entry->isLocked()) {
-        model->showNotice(Refusal::locked());
-        return;
-    }
-    const qint64 now = model->currentSecond();
-    model->performWrite([&](Db &db) { deleteUnlessLocked(db, entryId, now); });
+    if (model)
+        takeBackAdded(*model, entryId);
 }
 
 void AppModel::undoAdd(QPointer<UndoManager> undoManager, QPointer<AppModel> model, QString entryId,
@@ -356,18 +368,11 @@ void AppModel::undoAdd(QPointer<UndoManager> undoManager, QPointer<AppModel> mod
 {
     if (!model)
         return;
-    const std::optional<TimeEntry> entry = model->fetchEntry(entryId);
-    if (!entry || entry->isDeleted())
-        return;
-    if (entry->isLocked()) {
-        model->showNotice(Refusal::locked());
-        return;
-    }
-    const qint64 now = model->currentSecond();
-    if (!model->performWrite([&](Db &db) { deleteUnlessLocked(db, entryId, now); }))
+    const std::optional<TimeEntry> taken = takeBackAdded(*model, entryId);
+    if (!taken)
         return;
     model->retireToast(token);
-    const TimeEntry before = *entry;
+    const TimeEntry before = *taken;
     registerUndo(
         undoManager, token, name, [model, generation = model->m_generation, before, token, name](UndoManager *manager) {
             if (model && model->isCurrent(generation))
