@@ -4,6 +4,7 @@
 //  - one pulled page of 5000 entries written through EntryStore::saveRows,
 //    against a bare loop of prepared inserts of the same rows in one
 //    transaction (the floor), with their ratio.
+#include "BenchSupport.h"
 #include "store/EntryStore.h"
 #include "store/LocalDatabase.h"
 
@@ -20,43 +21,16 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double seconds(Clock::duration d)
-{
-    return std::chrono::duration<double>(d).count();
-}
-
-double percentile(std::vector<double> samples, double p)
-{
-    if (samples.empty())
-        return 0;
-    std::sort(samples.begin(), samples.end());
-    const size_t index = std::min(samples.size() - 1, size_t(p * double(samples.size() - 1) + 0.5));
-    return samples[index];
-}
+using bench::Clock;
+using bench::percentile;
+using bench::seconds;
 
 std::vector<TimeEntry> makePage(int count, const QString &prefix)
 {
     std::vector<TimeEntry> page;
     page.reserve(size_t(count));
-    for (int i = 0; i < count; ++i) {
-        TimeEntry e;
-        e.id = prefix + uuidV7(1700000000000 + i);
-        e.memberId = QStringLiteral("member-%1").arg(i % 7);
-        e.projectId = QStringLiteral("project-%1").arg(i % 40);
-        e.description = QStringLiteral("Work item number %1 with a description").arg(i);
-        e.startAt = 1700000000 + i * 3600;
-        e.endAt = e.startAt + 1800;
-        e.localDate = QStringLiteral("2023-11-%1").arg(1 + i % 28, 2, 10, QLatin1Char('0'));
-        e.billable = i % 2;
-        e.rateCents = 9000;
-        e.currency = QStringLiteral("EUR");
-        e.tagIds = {QStringLiteral("tag-a"), QStringLiteral("tag-b")};
-        e.updatedAt = *e.endAt;
-        e.rev = i + 1;
-        page.push_back(e);
-    }
+    for (int i = 0; i < count; ++i)
+        page.push_back(bench::entry(i, QStringLiteral("member-%1").arg(i % 7), prefix));
     return page;
 }
 

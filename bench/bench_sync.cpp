@@ -3,6 +3,7 @@
 // database worker and one write transaction per page, end to end. Against it
 // the floor: the same rows written by the store alone (EntryStore::saveRows,
 // one transaction per 5000), with the ratio of the two.
+#include "BenchSupport.h"
 #include "server/APIClient.h"
 #include "store/EntryStore.h"
 #include "store/LocalDatabase.h"
@@ -24,25 +25,7 @@ namespace {
 constexpr int entryCount = 100'000;
 constexpr int pageSize = 5000;
 
-using Clock = std::chrono::steady_clock;
-
-TimeEntry makeEntry(int i, const QString &memberId)
-{
-    TimeEntry e;
-    e.id = uuidV7(1700000000000 + i);
-    e.memberId = memberId;
-    e.projectId = QStringLiteral("project-%1").arg(i % 40);
-    e.description = QStringLiteral("Work item number %1 with a description").arg(i);
-    e.startAt = 1700000000 + qint64(i) * 3600;
-    e.endAt = e.startAt + 1800;
-    e.localDate = QStringLiteral("2023-11-%1").arg(1 + i % 28, 2, 10, QLatin1Char('0'));
-    e.billable = i % 2;
-    e.rateCents = 9000;
-    e.currency = QStringLiteral("EUR");
-    e.tagIds = {QStringLiteral("tag-a"), QStringLiteral("tag-b")};
-    e.updatedAt = *e.endAt;
-    return e;
-}
+using bench::Clock;
 
 struct Org {
     FakeSyncServer server;
@@ -56,7 +39,7 @@ struct Org {
         // and leave 2 objects for a last small one.
         stored.reserve(entryCount);
         for (int i = 0; i < entryCount; ++i)
-            stored.push_back(server.putEntry(account.orgId, makeEntry(i, account.memberId)));
+            stored.push_back(server.putEntry(account.orgId, bench::entry(i, account.memberId)));
     }
 };
 

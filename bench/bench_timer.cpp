@@ -5,6 +5,7 @@
 // loop runs untimed, so the observations re-query and sync requests are made
 // as in the application (the server address is closed: rounds end offline).
 // Figures: median and 99th percentile of each operation.
+#include "BenchSupport.h"
 #include "model/AppModel.h"
 #include "store/EntryStore.h"
 #include "support/MemoryCredentialStore.h"
@@ -21,18 +22,11 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
 
 constexpr int historySize = 100000;
 
-double percentile(std::vector<double> samples, double p)
-{
-    if (samples.empty())
-        return 0;
-    std::sort(samples.begin(), samples.end());
-    const size_t index = std::min(samples.size() - 1, size_t(p * double(samples.size() - 1) + 0.5));
-    return samples[index];
-}
+using bench::percentile;
 
 Credentials benchCredentials()
 {
