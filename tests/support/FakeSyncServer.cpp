@@ -581,29 +581,11 @@ void FakeSyncServer::readFrom(Connection *connection)
     if (!connection->socket || connection->done)
         return;
     connection->buffer += connection->socket->readAll();
-    const qsizetype headEnd = connection->buffer.indexOf("\r\n\r\n");
-    if (headEnd < 0)
+    std::optional<RecordedRequest> http = RecordedRequest::takeFrom(connection->buffer);
+    if (!http)
         return;
-    const QList<QByteArray> lines = connection->buffer.left(headEnd).split('\n');
     Request request;
-    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
-    request.http.method = requestLine.value(0);
-    request.http.target = requestLine.value(1);
-    qint64 length = 0;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray line = lines.at(i).trimmed();
-        const qsizetype colon = line.indexOf(':');
-        if (colon <= 0)
-            continue;
-        const QByteArray name = line.left(colon).trimmed().toLower();
-        const QByteArray value = line.mid(colon + 1).trimmed();
-        request.http.headers.append({name, value});
-        if (name == "content-length")
-            length = value.toLongLong();
-    }
-    if (connection->buffer.size() < headEnd + 4 + length)
-        return;
-    request.http.body = connection->buffer.mid(headEnd + 4, length);
+    request.http = std::move(*http);
     connection->buffer.clear();
     connection->done = true;
     QString orgId;

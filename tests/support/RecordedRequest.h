@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 
+#include <optional>
 #include <utility>
 
 class QHttpServerRequest;
@@ -22,4 +23,7 @@ struct RecordedRequest {
 
     // The same request as QHttpServer parsed it.
     static RecordedRequest from(const QHttpServerRequest &request);
+    // Takes the first whole request (head and Content-Length body) off the
+    // front of `buffer`; nothing while it is still incomplete.
+    static std::optional<RecordedRequest> takeFrom(QByteArray &buffer);
 };

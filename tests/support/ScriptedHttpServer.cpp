@@ -152,30 +152,10 @@ void ScriptedHttpServer::readFrom(Connection *connection)
         return;
     connection->buffer += connection->socket->readAll();
     while (!connection->done) {
-        const qsizetype headEnd = connection->buffer.indexOf("\r\n\r\n");
-        if (headEnd < 0)
+        std::optional<RecordedRequest> taken = RecordedRequest::takeFrom(connection->buffer);
+        if (!taken)
             return;
-        const QList<QByteArray> lines = connection->buffer.left(headEnd).split('\n');
-        RecordedRequest request;
-        const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
-        request.method = requestLine.value(0);
-        request.target = requestLine.value(1);
-        qint64 length = 0;
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            const QByteArray line = lines.at(i).trimmed();
-            const qsizetype colon = line.indexOf(':');
-            if (colon <= 0)
-                continue;
-            const QByteArray name = line.left(colon).trimmed().toLower();
-            const QByteArray value = line.mid(colon + 1).trimmed();
-            request.headers.append({name, value});
-            if (name == "content-length")
-                length = value.toLongLong();
-        }
-        if (connection->buffer.size() < headEnd + 4 + length)
-            return;
-        request.body = connection->buffer.mid(headEnd + 4, length);
-        connection->buffer.remove(0, headEnd + 4 + length);
+        const RecordedRequest request = std::move(*taken);
         m_requests.push_back(request);
 
         ScriptedResponse response;
