@@ -359,16 +359,22 @@ private slots:
                     doc[at] = char(random.bounded(256));
                 }
             }
-            try {
-                decodeJson<SyncPull>(doc, KeyStyle::Wire);
-                decodeJson<SyncPushResult>(doc, KeyStyle::Wire);
-                decodeJson<Me>(doc, KeyStyle::Wire);
-                ++decoded;
-            } catch (const DecodeError &) {
-                ++refused;
-            }
+            const auto attempt = [&](auto decode) {
+                try {
+                    decode();
+                    ++decoded;
+                } catch (const DecodeError &) {
+                    ++refused;
+                }
+            };
+            attempt([&] { decodeJson<SyncPull>(doc, KeyStyle::Wire); });
+            attempt([&] { decodeJson<SyncPushResult>(doc, KeyStyle::Wire); });
+            attempt([&] { decodeJson<SyncPush>(doc, KeyStyle::Wire); });
+            attempt([&] { decodeJson<Me>(doc, KeyStyle::Wire); });
+            attempt([&] { decodeJson<NewApiToken>(doc, KeyStyle::Wire); });
+            attempt([&] { decodeJson<TimeEntry>(doc, KeyStyle::Local); });
         }
-        QCOMPARE(decoded + refused, 3000);
+        QCOMPARE(decoded + refused, 6 * 3000);
         // Deep nesting is refused, not a stack overflow.
         QVERIFY_THROWS_EXCEPTION(DecodeError, decodeJson<SyncPull>(QByteArray(100000, '[')));
     }
