@@ -96,12 +96,22 @@ std::optional<qint64> exactInteger(const QJsonValue &value)
 
 } // namespace json
 
-QJsonObject parseJsonObject(const QByteArray &bytes)
+namespace {
+
+QJsonDocument parseJson(const QByteArray &bytes)
 {
     QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError)
         throw DecodeError(QStringLiteral("The document is not valid JSON (%1).").arg(error.errorString()));
+    return document;
+}
+
+} // namespace
+
+QJsonObject parseJsonObject(const QByteArray &bytes)
+{
+    const QJsonDocument document = parseJson(bytes);
     if (!document.isObject())
         throw DecodeError(QStringLiteral("The document is not a JSON object."));
     return document.object();
@@ -109,10 +119,7 @@ QJsonObject parseJsonObject(const QByteArray &bytes)
 
 QJsonArray parseJsonArray(const QByteArray &bytes)
 {
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError)
-        throw DecodeError(QStringLiteral("The document is not valid JSON (%1).").arg(error.errorString()));
+    const QJsonDocument document = parseJson(bytes);
     if (!document.isArray())
         throw DecodeError(QStringLiteral("The document is not a JSON array."));
     return document.array();
