@@ -4,6 +4,8 @@
 
 #include "domain/TimeEntry.h"
 
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <chrono>
 #include <vector>
@@ -45,6 +47,18 @@ inline TimeEntry entry(int i, const QString &memberId, const QString &idPrefix =
     e.updatedAt = *e.endAt;
     e.rev = i + 1;
     return e;
+}
+
+// Runs the benchmarks the command line names; false when it holds an
+// argument Google Benchmark does not understand.
+inline bool runBenchmarks(int &argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return false;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return true;
 }
 
 } // namespace bench

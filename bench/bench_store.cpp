@@ -157,11 +157,8 @@ BENCHMARK(BM_WritePageFloor)->UseManualTime()->Iterations(30)->Unit(benchmark::k
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!bench::runBenchmarks(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     if (figures.editMedian > 0)
         std::printf(
             "one edit: median %.0f us, 99th percentile %.0f us\n", figures.editMedian * 1e6, figures.editP99 * 1e6);

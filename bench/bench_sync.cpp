@@ -117,9 +117,8 @@ BENCHMARK(BM_StoreFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteratio
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    if (!bench::runBenchmarks(argc, argv))
+        return 1;
     theOrg.reset();
     if (lastEndToEnd > 0 && lastFloor > 0) {
         std::printf("first sync of %d entries: %.0f entries/s end to end; store floor %.0f entries/s; ratio %.2f\n",

@@ -138,11 +138,8 @@ BENCHMARK(BM_StartAndStopTimer)->UseManualTime()->Iterations(300)->Unit(benchmar
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!bench::runBenchmarks(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     const auto line = [](const char *what, const std::vector<double> &samples) {
         if (!samples.empty())
             std::printf("%s: median %.0f us, 99th percentile %.0f us (%zu runs, %d entries)\n", what,
