@@ -5,9 +5,10 @@ function(kestrel_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
 endfunction()
 
-# kestrel_layer(<name> [DEPS <targets...>])
+# kestrel_layer(<name> [DEPS <targets...>] [PCH <headers...>])
+# PCH lists the heavy framework headers of a layer, compiled once for it.
 function(kestrel_layer name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PCH" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   list(FILTER sources INCLUDE REGEX "\\.(cpp|h)$")
@@ -18,6 +19,9 @@ function(kestrel_layer name)
     target_include_directories(kestrel_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(kestrel_${name} PUBLIC ${ARG_DEPS})
     kestrel_warnings(kestrel_${name})
+    if(ARG_PCH)
+      target_precompile_headers(kestrel_${name} PRIVATE ${ARG_PCH})
+    endif()
   else()
     # A layer still being started has headers only (or nothing yet).
     add_library(kestrel_${name} INTERFACE)
@@ -40,8 +44,15 @@ function(kestrel_tests folder)
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     kestrel_warnings(${target})
     add_test(NAME ${target} COMMAND ${target})
+    # A test whose name ends in "_x11" needs a real X display (Xvfb): pointer,
+    # keys, the hot key, the tray. Every other test runs offscreen.
+    if(stem MATCHES "_x11$")
+      set(platform xcb)
+    else()
+      set(platform offscreen)
+    endif()
     set_tests_properties(${target} PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false"
+      ENVIRONMENT "QT_QPA_PLATFORM=${platform};QT_LOGGING_RULES=qt.qpa.*=false"
       TIMEOUT 300 LABELS ${folder})
   endforeach()
 endfunction()
