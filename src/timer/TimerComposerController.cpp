@@ -83,6 +83,17 @@ void TimerComposerController::setFocused(bool focused)
         updateRunning();
 }
 
+bool TimerComposerController::isLeaving(Qt::FocusReason reason, const QObject *newFocus, const QObject *composer)
+{
+    if (reason == Qt::PopupFocusReason)
+        return false;
+    for (const QObject *o = newFocus; o; o = o->parent()) {
+        if (o == composer)
+            return false;
+    }
+    return true;
+}
+
 QString TimerComposerController::placeholder() const
 {
     return isRunning() ? QStringLiteral("Add a description") : QStringLiteral("What are you working on?");

@@ -52,6 +52,11 @@ public:
     // while the focus moves into the composer's own menus or suggestion
     // panel, nor a loss for Qt::PopupFocusReason: opening those is not leaving.
     void setFocused(bool focused);
+    // Whether a focus-out of the field is leaving the composer: not for
+    // Qt::PopupFocusReason (a menu opened from it), nor when the focus goes
+    // to the composer itself or anything it owns (its menus, its suggestion
+    // panel: their parent chain leads back to it).
+    static bool isLeaving(Qt::FocusReason reason, const QObject *newFocus, const QObject *composer);
     QString placeholder() const;
     static QString accessibleName() { return QStringLiteral("Description"); }
 

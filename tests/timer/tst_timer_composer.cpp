@@ -402,6 +402,19 @@ private slots:
         QCOMPARE(c.text(), QStringLiteral("not yet"));
     }
 
+    void focusMovingIntoTheComposersOwnPopupsIsNotLeaving()
+    {
+        QObject composer;
+        QObject menu(&composer);
+        QObject menuItem(&menu);
+        QObject elsewhere;
+        QVERIFY(!TimerComposerController::isLeaving(Qt::PopupFocusReason, &elsewhere, &composer));
+        QVERIFY(!TimerComposerController::isLeaving(Qt::OtherFocusReason, &menuItem, &composer));
+        QVERIFY(!TimerComposerController::isLeaving(Qt::TabFocusReason, &composer, &composer));
+        QVERIFY(TimerComposerController::isLeaving(Qt::MouseFocusReason, &elsewhere, &composer));
+        QVERIFY(TimerComposerController::isLeaving(Qt::ActiveWindowFocusReason, nullptr, &composer));
+    }
+
     void aCommitElsewhereEmptiesAnIdleComposerShowingTheSameLine()
     {
         EditSession s;
