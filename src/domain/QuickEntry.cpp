@@ -103,6 +103,17 @@ QuickEntry QuickEntry::parse(const QString &line)
     return entry;
 }
 
+QString trimmedOfSpacesAndTabs(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && (text.at(begin) == u' ' || text.at(begin) == u'\t'))
+        ++begin;
+    while (end > begin && (text.at(end - 1) == u' ' || text.at(end - 1) == u'\t'))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
 QString normalizedName(const QString &text)
 {
     // Composed first: a decomposed "é" must not be cut into "e" and a stray mark,

@@ -26,6 +26,10 @@ struct QuickEntry {
     friend bool operator==(const QuickEntry &, const QuickEntry &) = default;
 };
 
+// Spaces and tabs removed at both ends, other white space kept: how a typed
+// line is trimmed before it is committed.
+QString trimmedOfSpacesAndTabs(const QString &text);
+
 // Composed, lower-cased, every run of characters that are not letters, marks or
 // numbers made one space, trimmed. A text without any letter or number stays
 // itself, lower-cased and trimmed ("---").

@@ -1,17 +1,6 @@
 #include "timer/DraftCommit.h"
 
-namespace {
-
-bool isBlank(const QString &text)
-{
-    for (const QChar c : text) {
-        if (c != u' ' && c != u'\t')
-            return false;
-    }
-    return true;
-}
-
-} // namespace
+#include "domain/QuickEntry.h"
 
 DraftCommit::DraftCommit(AppModel *model)
     : QObject(model)
@@ -44,7 +33,7 @@ QCoro::Task<DraftCommit::Outcome> DraftCommit::commit(QString line)
 
 QCoro::Task<DraftCommit::Outcome> DraftCommit::submitLine(QString text)
 {
-    if (isBlank(text))
+    if (trimmedOfSpacesAndTabs(text).isEmpty())
         return []() -> QCoro::Task<Outcome> { co_return Outcome::Ignored; }();
     return commit(std::move(text));
 }

@@ -8,17 +8,6 @@
 
 namespace {
 
-QString trimmedOfSpacesAndTabs(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && (text.at(begin) == u' ' || text.at(begin) == u'\t'))
-        ++begin;
-    while (end > begin && (text.at(end - 1) == u' ' || text.at(end - 1) == u'\t'))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 // The running entry as stored: the model's mirror may not have caught up
 // with a save made a moment ago, and saving the mirror's copy would undo it.
 std::optional<TimeEntry> storedRunning(const AppModel &model)

@@ -1,42 +1,18 @@
 // Recent work by day: which days, how entries group, the totals and the order.
+#include "TimerEntries.h"
 #include "timer/RecentDays.h"
 
 #include <QTest>
-#include <QTimeZone>
+
+using namespace timerTest;
 
 namespace {
-
-// 2024-03-05 12:00:00 UTC.
-constexpr qint64 noon = 1709640000;
-constexpr qint64 day = 86400;
-
-TimeEntry entry(const QString &id, qint64 start, std::optional<qint64> end, const QString &description,
-    std::optional<QString> project = std::nullopt)
-{
-    TimeEntry e;
-    e.id = id;
-    e.description = description;
-    e.projectId = std::move(project);
-    e.startAt = start;
-    e.endAt = end;
-    e.localDate = QDateTime::fromSecsSinceEpoch(start, QTimeZone::utc()).date().toString(Qt::ISODate);
-    e.currency = QStringLiteral("USD");
-    return e;
-}
 
 TimeEntry billed(TimeEntry e, qint64 rateCents)
 {
     e.billable = true;
     e.rateCents = rateCents;
     return e;
-}
-
-QStringList ids(const std::vector<TimeEntry> &entries)
-{
-    QStringList out;
-    for (const TimeEntry &e : entries)
-        out << e.id;
-    return out;
 }
 
 QStringList dates(const std::vector<RecentDays::Day> &days)

@@ -1,6 +1,7 @@
 // The recent lists' rules without widgets: shortcut numbers in display
 // order, day titles, the height rule, the start-again rows, entry lines and
 // project lines.
+#include "TimerEntries.h"
 #include "domain/Catalog.h"
 #include "domain/Days.h"
 #include "timer/EntryLineLook.h"
@@ -10,25 +11,9 @@
 #include <QTest>
 #include <QTimeZone>
 
+using namespace timerTest;
+
 namespace {
-
-// 2024-03-05 12:00:00 UTC, a Tuesday.
-constexpr qint64 noon = 1709640000;
-constexpr qint64 day = 86400;
-
-TimeEntry entry(const QString &id, qint64 start, std::optional<qint64> end, const QString &description,
-    std::optional<QString> project = std::nullopt)
-{
-    TimeEntry e;
-    e.id = id;
-    e.description = description;
-    e.projectId = std::move(project);
-    e.startAt = start;
-    e.endAt = end;
-    e.localDate = Days(QTimeZone::utc()).dayKey(start);
-    e.currency = QStringLiteral("USD");
-    return e;
-}
 
 Catalog catalog()
 {
