@@ -265,6 +265,11 @@ private slots:
         QVERIFY(!created[1].billable);
         QCOMPARE(created[1].rateCents, std::optional<qint64>(6000));
         QVERIFY(created[1].description.isEmpty() && created[1].tagIds.isEmpty());
+        // A billable row without entries: the tip names the money at the project's rate.
+        t.c->addRow(QStringLiteral("p-web|t-design"));
+        t.c->beginEdit(t.rowOf(QStringLiteral("p-web|t-design")), 2, t.c->sheet().rows, QStringLiteral("2"));
+        QCOMPARE(t.tip(QStringLiteral("p-web|t-design"))->text, QStringLiteral("New entry, 2:00 \u00b7 adds $200.00"));
+        t.c->endEdit(End::escape);
         // Typed totals register no undo action.
         QVERIFY(!t.s.undo.canUndo());
     }
