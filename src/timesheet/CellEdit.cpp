@@ -2,6 +2,7 @@
 
 #include "domain/Amounts.h"
 #include "domain/Durations.h"
+#include "domain/Saturating.h"
 #include "domain/Unicode.h"
 #include "timesheet/Timesheet.h"
 
@@ -40,10 +41,8 @@ QString trimmedBlanks(const QString &text)
 qint64 total(const std::vector<TimeEntry> &entries, qint64 now)
 {
     qint64 sum = 0;
-    for (const TimeEntry &e : entries) {
-        if (__builtin_add_overflow(sum, trackedSeconds(e, now), &sum))
-            return std::numeric_limits<qint64>::max();
-    }
+    for (const TimeEntry &e : entries)
+        sum = saturatingAdd(sum, trackedSeconds(e, now));
     return sum;
 }
 

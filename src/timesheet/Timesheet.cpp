@@ -1,39 +1,15 @@
 #include "timesheet/Timesheet.h"
 
+#include "domain/Catalog.h"
+#include "domain/Saturating.h"
 #include "domain/Unicode.h"
 
-#include <QCollator>
 #include <QHash>
-#include <QLocale>
 #include <QSet>
 
 #include <algorithm>
-#include <limits>
 
 namespace {
-
-qint64 saturatingAdd(qint64 a, qint64 b)
-{
-    qint64 r = 0;
-    if (__builtin_add_overflow(a, b, &r))
-        return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
-    return r;
-}
-
-// The locale's natural order of names: "Project 9" before "Project 10", case ignored.
-int naturalCompare(const QString &a, const QString &b)
-{
-    // A collator is not cheap to make: one per thread, made again when the default locale changes.
-    thread_local QCollator collator;
-    thread_local std::optional<QLocale> collatorLocale;
-    if (collatorLocale != QLocale()) {
-        collatorLocale = QLocale();
-        collator = QCollator(*collatorLocale);
-        collator.setCaseSensitivity(Qt::CaseInsensitive);
-        collator.setNumericMode(true);
-    }
-    return collator.compare(a, b);
-}
 
 // What a row sorts by; rows without a project have no label.
 struct SortKey {
@@ -56,7 +32,7 @@ bool sortsBefore(const SortKey &a, const SortKey &b)
     if (a.label.has_value() != b.label.has_value())
         return a.label.has_value();
     if (a.label && *a.label != *b.label) {
-        const int order = naturalCompare(*a.label, *b.label);
+        const int order = localizedStandardCompare(*a.label, *b.label);
         if (order != 0)
             return order < 0;
     }
@@ -67,13 +43,7 @@ bool sortsBefore(const SortKey &a, const SortKey &b)
 
 qint64 trackedSeconds(const TimeEntry &entry, qint64 now)
 {
-    const qint64 end = entry.endAt.value_or(now);
-    qint64 seconds = 0;
-    if (end <= entry.startAt)
-        return 0;
-    if (__builtin_sub_overflow(end, entry.startAt, &seconds))
-        return std::numeric_limits<qint64>::max();
-    return seconds;
+    return elapsedSeconds(entry.startAt, entry.endAt.value_or(now));
 }
 
 QString Timesheet::rowKey(const TimeEntry &entry)
