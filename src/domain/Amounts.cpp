@@ -1,5 +1,6 @@
 #include "domain/Amounts.h"
 
+#include "domain/Saturating.h"
 #include "domain/Unicode.h"
 
 #include <QHash>
@@ -9,33 +10,6 @@
 #include <limits>
 
 namespace {
-
-// Money comes from server data: an absurd rate or span must give a huge
-// total, not wrap around to a negative one.
-qint64 saturatingAdd(qint64 a, qint64 b)
-{
-    qint64 r = 0;
-    if (__builtin_add_overflow(a, b, &r))
-        return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
-    return r;
-}
-
-qint64 saturatingMul(qint64 a, qint64 b)
-{
-    qint64 r = 0;
-    if (__builtin_mul_overflow(a, b, &r))
-        return (a < 0) != (b < 0) ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
-    return r;
-}
-
-// end − start for end > start, saturating.
-qint64 elapsed(qint64 start, qint64 end)
-{
-    qint64 r = 0;
-    if (__builtin_sub_overflow(end, start, &r))
-        return std::numeric_limits<qint64>::max();
-    return r;
-}
 
 // The en_US symbols of the common currencies; any other shows its code.
 QString currencySymbol(const QString &code)
@@ -72,7 +46,7 @@ Amounts Amounts::totals(const std::vector<TimeEntry> &entries, qint64 now, bool 
         qint64 product = 0;
         if (e.billable && e.rateCents) {
             const qint64 end = e.endAt.value_or(now);
-            const qint64 seconds = end > e.startAt ? elapsed(e.startAt, end) : 0;
+            const qint64 seconds = elapsedSeconds(e.startAt, end);
             product = saturatingMul(seconds, *e.rateCents);
             if (roundDown)
                 product = product / 3600 * 3600;

@@ -5,19 +5,38 @@
 #include <algorithm>
 #include <optional>
 
+namespace {
+
+// A collator is not cheap to make: one per thread and kind, made again when
+// the default locale changes. Unset at first, so that a thread whose first
+// call is made in the C locale still gets a case-insensitive collator.
+int collate(const QString &a, const QString &b, bool numeric)
+{
+    struct Cached {
+        QCollator collator;
+        std::optional<QLocale> locale;
+    };
+    thread_local Cached cached[2];
+    Cached &c = cached[numeric ? 1 : 0];
+    if (c.locale != QLocale()) {
+        c.locale = QLocale();
+        c.collator = QCollator(*c.locale);
+        c.collator.setCaseSensitivity(Qt::CaseInsensitive);
+        c.collator.setNumericMode(numeric);
+    }
+    return c.collator.compare(a, b);
+}
+
+} // namespace
+
 int localizedCaseInsensitiveCompare(const QString &a, const QString &b)
 {
-    // A collator is not cheap to make; one per thread, rebuilt when the default locale changes.
-    // Unset at first, so that a thread whose first call is made in the C locale
-    // still gets a case-insensitive collator.
-    thread_local QCollator collator;
-    thread_local std::optional<QLocale> collatorLocale;
-    if (collatorLocale != QLocale()) {
-        collatorLocale = QLocale();
-        collator = QCollator(*collatorLocale);
-        collator.setCaseSensitivity(Qt::CaseInsensitive);
-    }
-    return collator.compare(a, b);
+    return collate(a, b, false);
+}
+
+int localizedStandardCompare(const QString &a, const QString &b)
+{
+    return collate(a, b, true);
 }
 
 std::optional<qint64> Catalog::rate(const QString &memberId, const std::optional<QString> &projectId) const

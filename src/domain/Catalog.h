@@ -35,6 +35,10 @@ struct Catalog {
     friend bool operator==(const Catalog &a, const Catalog &b);
 };
 
+// The current locale's case-insensitive order of names, with runs of digits
+// compared by their value ("Sprint 9" before "Sprint 10").
+int localizedStandardCompare(const QString &a, const QString &b);
+
 // Sorts by name with the current locale's case-insensitive collation; equal
 // names keep their order.
 int localizedCaseInsensitiveCompare(const QString &a, const QString &b);
