@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cmath>
+
 namespace {
 
 constexpr qreal wellRadius = 6;
@@ -23,7 +25,8 @@ CommitField::CommitField(QWidget *parent)
     : QLineEdit(parent)
 {
     setFrame(false);
-    setTextMargins(5, 3, 5, 3);
+    // 5 × 3 pixels around the text: QLineEdit keeps 2 × 1 of its own.
+    setTextMargins(3, 2, 3, 2);
     QPalette clear = palette();
     clear.setColor(QPalette::Base, Qt::transparent);
     setPalette(clear);
@@ -38,6 +41,20 @@ void CommitField::setValue(const QString &value)
     m_value = value;
     if (!m_editing && text() != value)
         setText(value);
+}
+
+QSize CommitField::sizeHint() const
+{
+    QSize size = QLineEdit::sizeHint();
+    size.setHeight(int(std::ceil(QFontMetricsF(font()).height())) + 6);
+    return size;
+}
+
+QSize CommitField::minimumSizeHint() const
+{
+    QSize size = QLineEdit::minimumSizeHint();
+    size.setHeight(sizeHint().height());
+    return size;
 }
 
 bool CommitField::commitText()

@@ -35,6 +35,10 @@ public:
     // From the moment the field takes the keyboard until the edit closes.
     bool isEditing() const { return m_editing; }
 
+    // One line of text and its insets, whatever the style adds.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;

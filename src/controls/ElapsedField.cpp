@@ -117,9 +117,12 @@ ElapsedField::ElapsedField(AppModel *model, UndoManager *undoManager, qreal font
     m_edit = new QLineEdit(this);
     m_edit->setFrame(false);
     m_edit->setFont(uiFont(fontSize, QFont::Light, true));
-    m_edit->setTextMargins(6, 1, 6, 1);
+    // 6 × 1 pixels around the figure: QLineEdit keeps 2 × 1 of its own.
+    m_edit->setTextMargins(4, 0, 4, 0);
     m_edit->setFixedWidth(int(std::ceil(width)));
-    m_edit->setMinimumHeight(int(std::ceil(fontSize * 1.25)));
+    // At least 1.25 × the font size, else one line of the figure and its 1-pixel insets.
+    const int lineHeight = int(std::ceil(QFontMetricsF(m_edit->font()).height()));
+    m_edit->setFixedHeight(std::max(int(std::ceil(fontSize * 1.25)), lineHeight + 2));
     m_edit->setPlaceholderText(QStringLiteral("0:00:00"));
     QPalette clear = m_edit->palette();
     clear.setColor(QPalette::Base, Qt::transparent);

@@ -123,7 +123,7 @@ void paintGlyph(QPainter &p, Glyph glyph, const QRectF &box, const QColor &color
         p.drawLine(QPointF(2.5, 10.2), QPointF(13, 10.2));
         break;
     case Glyph::dollar: {
-        p.setFont(uiFont(13, weight));
+        p.setFont(uiFont(15, weight));
         p.drawText(QRectF(0, 0, grid, grid), Qt::AlignCenter, QStringLiteral("$"));
         break;
     }

@@ -149,7 +149,11 @@ void Popover::open(const QRect &anchor, Edge preferred)
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     const QRect available = screen ? screen->availableGeometry() : QRect(anchor.center() - QPoint(2000, 2000), QSize(4000, 4000));
-    const QSize size = m_content ? m_content->sizeHint().expandedTo(m_content->minimumSizeHint()) : QSize(40, 40);
+    const QSize size = m_content ? m_content->sizeHint()
+                                         .expandedTo(m_content->minimumSizeHint())
+                                         .expandedTo(m_content->minimumSize())
+                                         .boundedTo(m_content->maximumSize())
+                                   : QSize(40, 40);
     m_placement = place(anchor, size, preferred, available, layoutDirection());
 
     const int margin = m_translucent ? shadowMargin : 0;
@@ -190,38 +194,42 @@ QRect Popover::cardRect() const
 
 QPainterPath Popover::cardShape() const
 {
-    const QRectF frame(frameRect());
     const QRectF card(cardRect());
-    QPainterPath shape;
-    shape.addRoundedRect(card, cornerRadius, cornerRadius);
-
-    // The arrow's base overlaps the card by half a pixel so the two join without a seam.
+    const QRectF frame(frameRect());
     const Side side = sideOf(m_placement.edge, layoutDirection());
     const qreal at = m_placement.arrowAt + (vertical(side) ? frame.left() : frame.top());
     const qreal half = arrowWidth / 2.0;
-    QPolygonF arrow;
-    switch (side) {
-    case Side::bottom: // below the anchor: the arrow points up from the card's top edge
-        arrow << QPointF(at - half, card.top() + 0.5) << QPointF(at, frame.top())
-              << QPointF(at + half, card.top() + 0.5);
-        break;
-    case Side::top:
-        arrow << QPointF(at - half, card.bottom() - 0.5) << QPointF(at, frame.bottom())
-              << QPointF(at + half, card.bottom() - 0.5);
-        break;
-    case Side::right:
-        arrow << QPointF(card.left() + 0.5, at - half) << QPointF(frame.left(), at)
-              << QPointF(card.left() + 0.5, at + half);
-        break;
-    case Side::left:
-        arrow << QPointF(card.right() - 0.5, at - half) << QPointF(frame.right(), at)
-              << QPointF(card.right() - 0.5, at + half);
-        break;
+    const qreal r = cornerRadius;
+
+    // One outline, clockwise from the top-left corner, with the arrow on its side.
+    QPainterPath path;
+    path.moveTo(card.left() + r, card.top());
+    if (side == Side::bottom) {
+        path.lineTo(at - half, card.top());
+        path.lineTo(at, frame.top());
+        path.lineTo(at + half, card.top());
     }
-    QPainterPath tip;
-    tip.addPolygon(arrow);
-    tip.closeSubpath();
-    return shape.united(tip).simplified();
+    path.arcTo(QRectF(card.right() - 2 * r, card.top(), 2 * r, 2 * r), 90, -90);
+    if (side == Side::left) {
+        path.lineTo(card.right(), at - half);
+        path.lineTo(frame.right(), at);
+        path.lineTo(card.right(), at + half);
+    }
+    path.arcTo(QRectF(card.right() - 2 * r, card.bottom() - 2 * r, 2 * r, 2 * r), 0, -90);
+    if (side == Side::top) {
+        path.lineTo(at + half, card.bottom());
+        path.lineTo(at, frame.bottom());
+        path.lineTo(at - half, card.bottom());
+    }
+    path.arcTo(QRectF(card.left(), card.bottom() - 2 * r, 2 * r, 2 * r), 270, -90);
+    if (side == Side::right) {
+        path.lineTo(card.left(), at + half);
+        path.lineTo(frame.left(), at);
+        path.lineTo(card.left(), at - half);
+    }
+    path.arcTo(QRectF(card.left(), card.top(), 2 * r, 2 * r), 180, -90);
+    path.closeSubpath();
+    return path;
 }
 
 void Popover::paintEvent(QPaintEvent *)
