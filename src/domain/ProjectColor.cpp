@@ -1,5 +1,7 @@
 #include "domain/ProjectColor.h"
 
+#include <cmath>
+
 namespace {
 
 Rgba blended(const Rgba &color, const Rgba &toward, double fraction)
@@ -22,6 +24,10 @@ Rgba projectColor(const QString &hex, ColorScheme appearance)
     if (last - first != 6)
         return palette::grey;
     quint32 value = 0;
+    // A leading "+" is read as the integer parser reads a sign: it takes one
+    // of the six places, so "+12345" is 0x012345.
+    if (hex[first] == u'+')
+        ++first;
     for (qsizetype i = first; i < last; ++i) {
         const char16_t c = hex[i].unicode();
         int digit;
@@ -39,7 +45,10 @@ Rgba projectColor(const QString &hex, ColorScheme appearance)
 
     // Near-black would vanish on a dark background and read as text on a light
     // one: blend it toward the scheme's own ink so it stays a visible mark.
-    const double luminance = 0.2126 * color.red + 0.7152 * color.green + 0.0722 * color.blue;
+    // Relative luminance is taken on linear light, as the eye sees it.
+    const auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    const double luminance
+        = 0.2126 * linear(color.red) + 0.7152 * linear(color.green) + 0.0722 * linear(color.blue);
     if (luminance >= 0.012)
         return color;
     if (appearance == ColorScheme::Dark)

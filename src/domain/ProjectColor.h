@@ -24,7 +24,10 @@ namespace palette {
 inline constexpr Rgba grey {139 / 255.0, 144 / 255.0, 154 / 255.0, 1};
 } // namespace palette
 
-// "#1f6feb" (or "1f6feb") as a colour; a colour too dark to see on a dark
-// background is lightened there, and darkened on a light one. Any other text
-// gives the grey.
+// "#1f6feb" (or "1f6feb", "##1F6FEB#") as a colour: every "#" at either end
+// is dropped, and the six characters left are read as one hexadecimal number,
+// a leading "+" taking one of the six places. A colour whose relative
+// luminance (on linear light) is below 0.012 would vanish on a dark background
+// and read as text on a light one: it is blended 38 % toward the scheme's
+// primary text colour. Any other text gives the grey.
 Rgba projectColor(const QString &hex, ColorScheme appearance);

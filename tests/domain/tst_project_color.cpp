@@ -30,14 +30,28 @@ private slots:
         // Black is very dark: blended 0.38 toward the scheme's ink.
         QTest::newRow("black, dark") << "000000" << true << 0.38 * 243 << 0.38 * 244 << 0.38 * 246;
         QTest::newRow("black, light") << "000000" << false << 0.38 * 20 << 0.38 * 22 << 0.38 * 27;
-        // Luminance 0.0722 × 40/255 ≈ 0.011: still very dark.
-        QTest::newRow("dark blue, dark") << "000028" << true << 0.38 * 243 << 0.38 * 244 << 40 + 0.38 * (246 - 40);
-        // 0.7152 × 5/255 ≈ 0.014: dark enough to keep as it is.
-        QTest::newRow("just above the line") << "000500" << true << 0.0 << 5.0 << 0.0;
+        // Luminance is taken on linear light: a grey of 28 (0.0116) is lightened,
+        // one of 29 (0.0123) is not; so for a dark blue of 51 and a navy of 128.
+        QTest::newRow("grey 28, dark") << "1C1C1C" << true << 28 + 0.38 * (243 - 28) << 28 + 0.38 * (244 - 28)
+                                       << 28 + 0.38 * (246 - 28);
+        QTest::newRow("grey 28, light") << "1c1c1c" << false << 28 + 0.38 * (20 - 28) << 28 + 0.38 * (22 - 28)
+                                        << 28 + 0.38 * (27 - 28);
+        QTest::newRow("grey 29, dark") << "1D1D1D" << true << 29.0 << 29.0 << 29.0;
+        QTest::newRow("grey 29, light") << "1d1d1d" << false << 29.0 << 29.0 << 29.0;
+        QTest::newRow("blue 51, dark") << "000033" << true << 0.38 * 243 << 0.38 * 244 << 51 + 0.38 * (246 - 51);
+        QTest::newRow("navy 128") << "000080" << true << 0.0 << 0.0 << 128.0;
+        // On raw components green 5 would be 0.014; on linear light it is 0.001.
+        QTest::newRow("dim green") << "000500" << false << 0.38 * 20 << 5 + 0.38 * (22 - 5) << 0.38 * 27;
+        // A leading "+" takes one of the six places, as a sign does for the integer parser.
+        QTest::newRow("plus sign") << "+12345" << false << 1.0 << 35.0 << 69.0;
+        QTest::newRow("plus sign after a hash") << "#+ABCDE" << true << 10.0 << 188.0 << 222.0;
+        QTest::newRow("plus sign and six digits") << "+123456" << false << 139.0 << 144.0 << 154.0;
+        QTest::newRow("plus sign inside") << "12+456" << false << 139.0 << 144.0 << 154.0;
+        QTest::newRow("minus sign") << "-12345" << false << 139.0 << 144.0 << 154.0;
+        QTest::newRow("two plus signs") << "++1234" << false << 139.0 << 144.0 << 154.0;
         QTest::newRow("short") << "fff" << false << 139.0 << 144.0 << 154.0;
         QTest::newRow("long") << "1234567" << false << 139.0 << 144.0 << 154.0;
         QTest::newRow("not hexadecimal") << "12345g" << true << 139.0 << 144.0 << 154.0;
-        QTest::newRow("signed") << "+12345" << false << 139.0 << 144.0 << 154.0;
         QTest::newRow("hash inside") << "12#456" << false << 139.0 << 144.0 << 154.0;
         QTest::newRow("fullwidth digits") << "\uff11\uff12\uff13\uff14\uff15\uff16" << false << 139.0 << 144.0
                                           << 154.0;

@@ -1,0 +1,59 @@
+#pragma once
+
+// A text field that edits a stored value in place. It reads as plain text
+// until it is focused, then shows a rounded wash3 well with a blue edge. The
+// person types freely; the text goes to the host only on Return or when the
+// field loses the keyboard. The host's commit decides: a refused text beeps
+// and puts the stored value back. Escape throws the typing away.
+//
+// Return keeps the field open; leaving it afterwards commits only a text
+// that Return has not already had accepted (a duration such as "30m" on a
+// running entry would otherwise be applied a second time, minutes later).
+// The field's own context menu or a switch to another window does not count
+// as leaving it.
+
+#include <QLineEdit>
+
+#include <functional>
+#include <optional>
+
+class CommitField : public QLineEdit {
+    Q_OBJECT
+
+public:
+    // Receives the typed text; true when it was accepted.
+    using Commit = std::function<bool(const QString &)>;
+
+    explicit CommitField(QWidget *parent = nullptr);
+
+    // The stored value, pushed in by the host whenever it changes. It
+    // replaces the shown text only while the field is not being edited.
+    void setValue(const QString &value);
+    QString value() const { return m_value; }
+    void setCommit(Commit commit) { m_commit = std::move(commit); }
+
+    // From the moment the field takes the keyboard until the edit closes.
+    bool isEditing() const { return m_editing; }
+
+    // One line of text and its insets, whatever the style adds.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    // Hands the text to the host unless it is the stored value; true when
+    // the host accepted it.
+    bool commitText();
+
+    QString m_value;
+    Commit m_commit;
+    bool m_editing = false;
+    // The text Return had accepted in this edit.
+    std::optional<QString> m_accepted;
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+// Texts that carry data (descriptions, project, client, task and tag names,
+// server texts, toast messages) are always shown as they were typed: never
+// read as rich text, never as a mnemonic.
+
+#include <QLabel>
+#include <QString>
+
+// A label that never reads its text as rich text. With a line limit it
+// wraps at word boundaries and cuts the last line with "…".
+class PlainLabel : public QLabel {
+    Q_OBJECT
+
+public:
+    explicit PlainLabel(const QString &text = QString(), QWidget *parent = nullptr);
+
+    // 0 (the default): no limit and no wrapping beyond QLabel's own.
+    void setMaximumLines(int lines);
+    int maximumLines() const { return m_maximumLines; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    struct Lines {
+        QStringList texts; // the shown lines, the last one elided when cut
+        int height = 0;
+    };
+    Lines layOut(int width) const;
+
+    int m_maximumLines = 0;
+};
+
+// A data text as the title of a menu or an action: every "&" doubled, so
+// "R&D" shows as typed instead of "RD" with a mnemonic.
+QString menuText(const QString &text);
+
+// A data text as a tooltip: marked up as an escaped paragraph, so that
+// "<b>" and "&amp;" show as typed (a tooltip guesses rich text by itself).
+QString toolTipText(const QString &text);
