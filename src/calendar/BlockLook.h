@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 enum class BlockHost { Calendar, Timeline };
 
@@ -60,6 +61,8 @@ Title title(const TimeEntry &entry, const Catalog &catalog, BlockHost host);
 
 // Seconds so far: a running entry counts up to now; never below 0.
 qint64 seconds(const TimeEntry &entry, qint64 now);
+// The time of all of them together (held at the largest count, never wrapping).
+qint64 trackedSeconds(const std::vector<TimeEntry> &entries, qint64 now);
 // "1:30": the duration without seconds.
 QString durationText(const TimeEntry &entry, qint64 now);
 

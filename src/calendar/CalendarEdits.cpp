@@ -1,5 +1,7 @@
 #include "calendar/CalendarEdits.h"
 
+#include "calendar/SessionGuard.h"
+
 #include "domain/CalendarMath.h"
 #include "domain/ClockTexts.h"
 #include "model/AppModel.h"
@@ -17,31 +19,10 @@ namespace CalendarEdits {
 
 namespace {
 
-// The session an edit was made in. Its undo actions and toast never reach
-// into a later session (a sign-in to another organization, or the same
-// account signed in again), whose database only looks the same.
-class Session {
-public:
-    explicit Session(AppModel &model)
-        : m_model(&model)
-        , m_db(model.db())
-    {
-    }
-    // The model while it still runs that session; null after.
-    AppModel *current() const
-    {
-        return m_model && m_db && m_model->db() && *m_model->db() == *m_db ? m_model.data() : nullptr;
-    }
-
-private:
-    QPointer<AppModel> m_model;
-    std::optional<LocalDatabase> m_db;
-};
-
 // The undo actions are made out of line: GCC 12 takes the copies of an
 // inlined QPointer capture for a use after free.
 [[gnu::noinline]] std::function<void(UndoManager *)> undoAddAction(
-    Session session, QString id, std::shared_ptr<UndoToken> token, QString name)
+    SessionGuard session, QString id, std::shared_ptr<UndoToken> token, QString name)
 {
     return [session, id, token, name](UndoManager *manager) {
         if (AppModel *model = session.current())
@@ -49,7 +30,7 @@ private:
     };
 }
 
-[[gnu::noinline]] std::function<void()> undoAddFallback(Session session, QString id)
+[[gnu::noinline]] std::function<void()> undoAddFallback(SessionGuard session, QString id)
 {
     return [session, id] {
         if (AppModel *model = session.current())
@@ -58,7 +39,7 @@ private:
 }
 
 [[gnu::noinline]] std::function<void(UndoManager *)> undoRetimeAction(
-    Session session, AppModel::RetimeSnapshot snapshot, std::shared_ptr<UndoToken> token, QString name)
+    SessionGuard session, AppModel::RetimeSnapshot snapshot, std::shared_ptr<UndoToken> token, QString name)
 {
     return [session, snapshot, token, name](UndoManager *manager) {
         if (AppModel *model = session.current())
@@ -66,7 +47,7 @@ private:
     };
 }
 
-[[gnu::noinline]] std::function<void()> restoreTimesFallback(Session session, TimeEntry before)
+[[gnu::noinline]] std::function<void()> restoreTimesFallback(SessionGuard session, TimeEntry before)
 {
     return [session, before] {
         if (AppModel *model = session.current())
@@ -97,7 +78,7 @@ QString applyChange(AppModel &model, const BlockDrag::Change &change, UndoManage
         return before.id;
 
     const auto token = std::make_shared<UndoToken>();
-    const Session session(model);
+    const SessionGuard session(model);
     const AppModel::RetimeSnapshot snapshot {before.id, before.startAt, before.endAt, false};
     AppModel::registerUndo(undoManager, token, name, undoRetimeAction(session, snapshot, token, name));
     model.showUndoToast(message, token, undoManager, name, restoreTimesFallback(session, before));
@@ -174,7 +155,7 @@ QString addSpan(AppModel &model, qint64 start, qint64 end, UndoManager *undoMana
         return id;
 
     const auto token = std::make_shared<UndoToken>();
-    const Session session(model);
+    const SessionGuard session(model);
     const QString name = addEntryName();
     AppModel::registerUndo(undoManager, token, name, undoAddAction(session, id, token, name));
     model.showUndoToast(addedSummary(*entry, model.now(), model.roundAmountsDown(), model.days()), token, undoManager,

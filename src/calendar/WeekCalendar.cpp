@@ -1,12 +1,12 @@
 #include "calendar/WeekCalendar.h"
 
 #include "calendar/BlockLook.h"
+#include "calendar/ShortcutText.h"
 #include "domain/ClockTexts.h"
 #include "domain/Durations.h"
 #include "model/AppModel.h"
 
 #include <QDateTime>
-#include <QKeySequence>
 #include <QLocale>
 #include <QtNumeric>
 
@@ -106,8 +106,7 @@ std::vector<Column> columns(
         }
         column.segments = CalendarMath::segments(entries, date, days, now);
         column.gaps = DayTimeline::gaps(filed, now, date == todayKey);
-        for (const TimeEntry &entry : filed)
-            column.seconds = addSaturating(column.seconds, BlockLook::seconds(entry, now));
+        column.seconds = BlockLook::trackedSeconds(filed, now);
         column.amount = Amounts::totals(filed, now, roundDown);
         column.length = CalendarMath::dayLength(date, days);
         result.push_back(std::move(column));
@@ -206,8 +205,7 @@ QString hint()
 {
     return QStringLiteral("Drag or double-click on empty space to add time \u00b7 drag a block to move it, or its top "
                           "or bottom edge to resize \u00b7 ")
-        + QKeySequence(Qt::CTRL | Qt::Key_Z).toString(QKeySequence::NativeText)
-        + QStringLiteral(" undoes \u00b7 \u2190/\u2192 week \u00b7 T today");
+        + shortcutText(Qt::CTRL | Qt::Key_Z) + QStringLiteral(" undoes \u00b7 \u2190/\u2192 week \u00b7 T today");
 }
 
 DayHeader dayHeader(const Column &column, qint64 now, const Days &days, const QString &currency)
