@@ -111,8 +111,10 @@ std::optional<Span> fitAtMinute(
     const std::vector<TimeEntry> &entries, qint64 dayStart, qint64 dayEnd, double minute, qint64 now)
 {
     // A NaN or negative minute is the day's first second; one far past the
-    // day's end never reaches the integer conversion.
-    const double second = std::floor((minute > 0 ? minute : 0) * 60);
+    // day's end never reaches the integer conversion. A minute computed from
+    // points (690 / (46 / 60) is 899.999...) is taken at the second it stands
+    // for, not the one before.
+    const double second = std::floor((minute > 0 ? minute : 0) * 60 + 1e-6);
     if (!(second < double(dayEnd - dayStart)))
         return std::nullopt;
     const qint64 secs = qint64(second);

@@ -49,6 +49,15 @@ CanvasState::Effect CanvasState::handleOutcome(
     return effect;
 }
 
+CanvasState::Effect CanvasState::addTime(const std::optional<QPointF> &point, const BlockDrag::Grid &grid)
+{
+    Effect effect;
+    if (point && grid.pxPerMinute > 0)
+        effect.addAt
+            = Effect::AddAt {BlockDrag::column(point->x(), grid), point->y() / grid.pxPerMinute + grid.firstMinute};
+    return effect;
+}
+
 void CanvasState::committed(const QString &id, bool added)
 {
     selectedId = id;

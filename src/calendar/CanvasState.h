@@ -33,7 +33,7 @@ struct CanvasState {
     struct Effect {
         // The refusal to show as a notice (a drag on a running or locked entry).
         std::optional<QString> notice;
-        // Give the keyboard to the canvas's key catcher (a click on empty time).
+        // Give the keyboard to the week calendar's key catcher (a click on empty time).
         bool focusKeys = false;
         // A double click on empty time: add there.
         struct AddAt {
@@ -59,6 +59,10 @@ struct CanvasState {
     // `doubleClick`: the release ends a double click.
     Effect handleOutcome(
         const BlockDrag::Outcome &outcome, const QStringList &dates, bool doubleClick, BlockClick blockClick);
+
+    // "Add Time" from the canvas's context menu, at the point of the last
+    // right click (nothing without one).
+    static Effect addTime(const std::optional<QPointF> &point, const BlockDrag::Grid &grid);
 
     // After the calendar edits ran: select what they return; an add (by drag
     // or double click) also opens its editor.

@@ -1,5 +1,6 @@
 #include "calendar/EntryActions.h"
 
+#include "calendar/BlockDrag.h"
 #include "model/AppModel.h"
 
 #include <QDateTime>
@@ -39,7 +40,8 @@ QString formattedDay(const TimeEntry &entry, const Days &days, const QString &fo
 
 bool isMovable(const TimeEntry &entry)
 {
-    return !entry.isRunning() && !entry.isLocked();
+    // The same rule as dragging a block.
+    return isDraggable(entry);
 }
 
 std::vector<EntryMenuItem> moveItems(const TimeEntry &entry, bool inCalendar, qint64 now, const Days &days)

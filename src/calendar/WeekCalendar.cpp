@@ -40,7 +40,7 @@ double yOfMinute(double minute)
 
 double minuteAt(double y)
 {
-    return y / pxPerMinute;
+    return y * 60 / hourHeight;
 }
 
 double anchorY(int hour)

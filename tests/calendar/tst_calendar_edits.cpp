@@ -44,6 +44,8 @@ private slots:
 
         const qint64 late = t(18);
         QTest::newRow("empty day") << std::vector<TimeEntry>() << 607.0 << late << t(10) << t(11);
+        QTest::newRow("a minute from points")
+            << std::vector<TimeEntry>() << 690 / (46.0 / 60) << late << t(15) << t(16);
         QTest::newRow("end clipped to the day") << std::vector<TimeEntry>() << 1420.0 << late << t(23, 30) << t(24);
         QTest::newRow("before an entry") << std::vector {plain(t(10, 30), t(12))} << 607.0 << late << t(10)
                                          << t(10, 30);
@@ -370,6 +372,17 @@ private slots:
         QCOMPARE(s.liveStored().size(), before + 1);
         QVERIFY(state.selectedId);
         QCOMPARE(s.stored(*state.selectedId)->startAt, t(17));
+        QCOMPARE(state.editingId, state.selectedId);
+
+        // "Add Time" at a right click's point; nothing without one.
+        const BlockDrag::Grid one {{BlockDrag::Grid::Day {t(0), 1440, {}, {}}}, 200, 46.0 / 60, 0, 2, 2, 14};
+        QVERIFY(!CanvasState::addTime(std::nullopt, one).addAt);
+        effect = CanvasState::addTime(QPointF(120, 690), one);
+        QVERIFY(effect.addAt);
+        QCOMPARE(effect.addAt->col, 0);
+        QVERIFY(std::abs(effect.addAt->minute - 900) < 1e-9);
+        state.perform(effect, *s.model, &s.undo, dates, {});
+        QCOMPARE(s.stored(*state.selectedId)->startAt, t(15));
         QCOMPARE(state.editingId, state.selectedId);
 
         // A step closes the editor; a refused one says why.

@@ -5,6 +5,7 @@
 #include "calendar/EntryActions.h"
 #include "calendar/EntryRowRules.h"
 #include "calendar/GapFill.h"
+#include "calendar/KeyedEntryRange.h"
 #include "model/EditFixture.h"
 
 #include <QSignalSpy>
@@ -41,6 +42,37 @@ class DaySectionTest : public QObject {
 
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QStringLiteral("en_US"))); }
+
+    void theDaysEntriesFollowTheRangeAndTheSession()
+    {
+        EditSession s;
+        QVERIFY(s.start());
+        const QString tuesdayKey = QStringLiteral("2024-03-05");
+        KeyedEntryRange range(*s.model);
+        QVERIFY(!range.loaded());
+        range.setRange(tuesdayKey, tuesdayKey);
+        QTRY_VERIFY(range.loaded());
+        QVERIFY(range.entries().empty());
+        s.put(QStringLiteral("a"), t(9), t(10));
+        QTRY_COMPARE(range.entries().size(), size_t(1));
+
+        // Another day: the old entries stay until its first result.
+        range.setRange(QStringLiteral("2024-03-04"), QStringLiteral("2024-03-04"));
+        QCOMPARE(range.entries().size(), size_t(1));
+        QTRY_VERIFY(range.entries().empty());
+        QVERIFY(range.loaded());
+
+        // Signed out and in again as the same member: it follows the new database.
+        range.setRange(tuesdayKey, tuesdayKey);
+        QTRY_COMPARE(range.entries().size(), size_t(1));
+        const Credentials credentials = *s.model->credentials();
+        s.model->teardown();
+        QCOMPARE(range.entries().size(), size_t(1));
+        s.model->activate(credentials);
+        QVERIFY(s.model->isSignedIn());
+        s.put(QStringLiteral("b"), t(11), t(12));
+        QTRY_COMPARE(range.entries().size(), size_t(2));
+    }
 
     void rowCommitRules_data()
     {
