@@ -171,6 +171,11 @@ void revealInCalendar(AppModel &model, const TimeEntry &entry)
     model.setCalendarReveal(reveal);
 }
 
+bool revert(AppModel &model, const QString &entryId)
+{
+    return model.performWrite([&entryId](Db &db) { AppModel::revert(db, entryId); });
+}
+
 bool perform(AppModel &model, const TimeEntry &entry, const EntryMenuItem &item, UndoManager *undoManager)
 {
     using Action = EntryMenuItem::Action;

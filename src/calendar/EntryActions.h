@@ -83,6 +83,9 @@ void startAgain(AppModel &model, const TimeEntry &entry);
 QString duplicate(AppModel &model, const TimeEntry &entry);
 // Asks the main window to show the entry in the week calendar.
 void revealInCalendar(AppModel &model, const TimeEntry &entry);
+// Revert on a card whose change the server refused: the server's copy comes
+// back (an entry it never saw goes), then a sync.
+bool revert(AppModel &model, const QString &entryId);
 // Runs an item. Edit is the host's own (it opens the editor): false for it
 // and for a separator, true otherwise.
 bool perform(AppModel &model, const TimeEntry &entry, const EntryMenuItem &item, UndoManager *undoManager);

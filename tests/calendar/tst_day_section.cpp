@@ -389,6 +389,12 @@ private slots:
         QCOMPARE(*s.stored(copy)->endAt, s.model->now());
         QVERIFY(s.stored(running.id)->isRunning());
         QVERIFY(!EntryActions::perform(*s.model, e, {EntryMenuItem::Action::Edit, "Edit", true, false, {}}, &s.undo));
+
+        // Revert: an entry the server never saw goes.
+        QVERIFY(s.settle());
+        const TimeEntry local = s.put(QStringLiteral("local"), t(16), t(17));
+        QVERIFY(EntryActions::revert(*s.model, local.id));
+        QVERIFY(!s.stored(local.id));
     }
 
     void gapFillSubmissions_data()
