@@ -3,6 +3,7 @@
 // The Day section without widgets: the day's totals over its cards, the
 // span that "Add Entry" fills, the texts of an empty day, and the add itself.
 
+#include "calendar/CalendarEdits.h"
 #include "domain/Days.h"
 #include "domain/TimeEntry.h"
 
@@ -14,11 +15,7 @@ class AppModel;
 
 namespace DayList {
 
-struct Span {
-    qint64 start = 0;
-    qint64 end = 0;
-    friend bool operator==(const Span &, const Span &) = default;
-};
+using Span = CalendarEdits::Span;
 
 // Today: up to now, from the day's last end but at most an hour back, or
 // the last half hour when the day is empty or its last entry reaches now.
