@@ -1,0 +1,80 @@
+#include "calendar/DayList.h"
+
+#include "calendar/BlockLook.h"
+#include "calendar/ShortcutText.h"
+#include "domain/Amounts.h"
+#include "domain/DayTimeline.h"
+#include "model/AppModel.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace DayList {
+
+Span newEntrySpan(const std::vector<TimeEntry> &entries, const QString &day, qint64 now, const Days &days)
+{
+    std::optional<qint64> last;
+    for (const TimeEntry &entry : entries) {
+        const qint64 end = entry.endAt.value_or(now);
+        last = last ? std::max(*last, end) : end;
+    }
+
+    if (day == days.dayKey(now)) {
+        qint64 start = std::max(last.value_or(now - 1800), now - 3600);
+        if (start >= now)
+            start = now - 1800;
+        return {start, now};
+    }
+
+    const qint64 start = last.value_or(days.epochSecond(day, 9 * 60));
+    if (days.dayKey(start) == day)
+        return {start, start + 3600};
+    // The last end lies on another day (past midnight, or now for a timer
+    // still running): an entry starting there would be filed under that day
+    // and never show where it was added.
+    const qint64 dayStart = days.startOfDay(day);
+    const qint64 dayEnd = days.startOfDay(days.addingDays(day, 1));
+    return {std::max(dayStart, dayEnd - 3600), dayEnd};
+}
+
+Totals totals(const std::vector<TimeEntry> &entries, const QString &day, qint64 now, const Days &days, bool roundDown,
+    const QString &currency)
+{
+    Totals t;
+    t.tracked = BlockLook::trackedSeconds(entries, now);
+    std::vector<TimeEntry> billable;
+    std::copy_if(entries.begin(), entries.end(), std::back_inserter(billable),
+        [](const TimeEntry &entry) { return entry.billable; });
+    t.billable = BlockLook::trackedSeconds(billable, now);
+    t.amount = Amounts::totals(entries, now, roundDown).formatted(currency, false);
+    for (const DayTimeline::Gap &gap : DayTimeline::gaps(entries, now, day == days.dayKey(now)))
+        t.untracked += gap.end - gap.start;
+    return t;
+}
+
+EmptyTexts emptyTexts(bool isToday)
+{
+    if (isToday) {
+        return {QStringLiteral("Nothing tracked yet today"),
+            QStringLiteral("Start a timer below, or add an entry with +.")};
+    }
+    return {QStringLiteral("Nothing tracked this day"),
+        QStringLiteral("Use Add Entry (") + shortcutText(Qt::CTRL | Qt::Key_N)
+            + QStringLiteral("), or drag across the day's timeline. An entry on another day can be moved here "
+                             "from its date or its menu.")};
+}
+
+QString addEntryHelp()
+{
+    return QStringLiteral("Add an entry (") + shortcutText(Qt::CTRL | Qt::Key_N) + u')';
+}
+
+QString addEntry(AppModel &model, const QString &day, const std::vector<TimeEntry> &entries)
+{
+    EntryDraft draft = model.draft();
+    draft.description.clear();
+    const Span span = newEntrySpan(entries, day, model.now(), model.days());
+    return model.addEntry(draft, span.start, span.end);
+}
+
+} // namespace DayList
