@@ -7,23 +7,6 @@
 
 namespace GapFill {
 
-namespace {
-
-// Spaces and tabs only: a line break typed into the line stays part of it.
-QString trimmedOfSpacesAndTabs(const QString &text)
-{
-    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && blank(text[begin]))
-        ++begin;
-    while (end > begin && blank(text[end - 1]))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
-} // namespace
-
 Submission submission(const EntryDraft &draft, const QString &line,
     const std::function<std::optional<Project>(const QString &)> &matchProject)
 {
