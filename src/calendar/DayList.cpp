@@ -1,7 +1,7 @@
 #include "calendar/DayList.h"
 
 #include "calendar/BlockLook.h"
-#include "calendar/ShortcutText.h"
+#include "controls/Shortcuts.h"
 #include "domain/Amounts.h"
 #include "domain/DayTimeline.h"
 #include "model/AppModel.h"
@@ -59,14 +59,14 @@ EmptyTexts emptyTexts(bool isToday)
             QStringLiteral("Start a timer below, or add an entry with +.")};
     }
     return {QStringLiteral("Nothing tracked this day"),
-        QStringLiteral("Use Add Entry (") + shortcutText(Qt::CTRL | Qt::Key_N)
+        QStringLiteral("Use Add Entry (") + shortcutText(Shortcut::newEntry)
             + QStringLiteral("), or drag across the day's timeline. An entry on another day can be moved here "
                              "from its date or its menu.")};
 }
 
 QString addEntryHelp()
 {
-    return QStringLiteral("Add an entry (") + shortcutText(Qt::CTRL | Qt::Key_N) + u')';
+    return QStringLiteral("Add an entry (") + shortcutText(Shortcut::newEntry) + u')';
 }
 
 QString addEntry(AppModel &model, const QString &day, const std::vector<TimeEntry> &entries)

@@ -1,7 +1,7 @@
 #include "calendar/EntryRowRules.h"
 
 #include "calendar/BlockLook.h"
-#include "calendar/ShortcutText.h"
+#include "controls/Shortcuts.h"
 #include "domain/ClockTexts.h"
 #include "domain/Durations.h"
 #include "model/AppModel.h"
@@ -169,7 +169,7 @@ QString trashHelp(const TimeEntry &entry)
 {
     if (entry.isLocked())
         return QStringLiteral("Invoiced or in a locked period");
-    return QStringLiteral("Delete (") + shortcutText(Qt::CTRL | Qt::Key_Z) + QStringLiteral(" to undo)");
+    return QStringLiteral("Delete (") + shortcutText(Shortcut::undo) + QStringLiteral(" to undo)");
 }
 
 QString accessibilityLabel(const TimeEntry &entry, const Catalog &catalog)

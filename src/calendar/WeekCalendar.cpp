@@ -1,7 +1,7 @@
 #include "calendar/WeekCalendar.h"
 
 #include "calendar/BlockLook.h"
-#include "calendar/ShortcutText.h"
+#include "controls/Shortcuts.h"
 #include "domain/ClockTexts.h"
 #include "domain/Durations.h"
 #include "model/AppModel.h"
@@ -205,7 +205,7 @@ QString hint()
 {
     return QStringLiteral("Drag or double-click on empty space to add time \u00b7 drag a block to move it, or its top "
                           "or bottom edge to resize \u00b7 ")
-        + shortcutText(Qt::CTRL | Qt::Key_Z) + QStringLiteral(" undoes \u00b7 \u2190/\u2192 week \u00b7 T today");
+        + shortcutText(Shortcut::undo) + QStringLiteral(" undoes \u00b7 \u2190/\u2192 week \u00b7 T today");
 }
 
 DayHeader dayHeader(const Column &column, qint64 now, const Days &days, const QString &currency)

@@ -53,7 +53,9 @@ QString withShortcut(const QString &text, Shortcut shortcut)
 
 QKeySequence recentKeySequence(int number)
 {
-    return QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_0 + qBound(1, number, 9)));
+    if (number < 1 || number > 9)
+        return QKeySequence();
+    return QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_0 + number));
 }
 
 QString recentShortcutText(int number)

@@ -33,7 +33,7 @@ QString shortcutText(Shortcut shortcut);
 // `text` followed by the shortcut in parentheses: "Add an entry (Ctrl+N)".
 QString withShortcut(const QString &text, Shortcut shortcut);
 
-// The panel's recent entries take Ctrl+1 ... Ctrl+9.
+// The panel's recent entries take Ctrl+1 ... Ctrl+9; any other number has none.
 QKeySequence recentKeySequence(int number);
 // "Ctrl+3".
 QString recentShortcutText(int number);

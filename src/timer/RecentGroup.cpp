@@ -2,7 +2,7 @@
 
 #include "domain/Durations.h"
 #include "model/AppModel.h"
-#include "timer/TimerShortcuts.h"
+#include "controls/Shortcuts.h"
 
 #include <QtNumeric>
 
@@ -52,7 +52,7 @@ RecentGroupLook RecentGroupLook::of(
     look.deleteHelp = look.count == 1 ? QStringLiteral("Delete")
                                       : QStringLiteral("Delete these ") + count + QStringLiteral(" entries");
     if (shortcut)
-        look.shortcutHint = TimerShortcuts::text(TimerShortcuts::recent(*shortcut));
+        look.shortcutHint = recentShortcutText(*shortcut);
     return look;
 }
 

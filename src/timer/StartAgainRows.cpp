@@ -6,7 +6,7 @@
 #include "timer/RecentDays.h"
 #include "timer/RecentList.h"
 #include "timer/RecentRange.h"
-#include "timer/TimerShortcuts.h"
+#include "controls/Shortcuts.h"
 
 #include <algorithm>
 
@@ -39,7 +39,7 @@ std::vector<StartAgainRow> StartAgainRow::rows(const std::vector<TimeEntry> &rec
         row.accessibleName = QStringLiteral("Start again: ") + row.entry.description + QStringLiteral(", ")
             + catalog.projectLabel(row.entry.projectId) + QStringLiteral(", ") + row.duration;
         if (row.shortcut)
-            row.shortcutText = TimerShortcuts::text(TimerShortcuts::recent(row.index + 1));
+            row.shortcutText = recentShortcutText(row.index + 1);
         rows.push_back(std::move(row));
     }
     return rows;

@@ -2,7 +2,7 @@
 
 #include "model/AppModel.h"
 #include "timer/DraftCommit.h"
-#include "timer/TimerShortcuts.h"
+#include "controls/Shortcuts.h"
 
 StartStopLook StartStopLook::of(bool running)
 {
@@ -10,14 +10,14 @@ StartStopLook StartStopLook::of(bool running)
     look.running = running;
     if (running) {
         look.fill = Fill::Red;
-        look.shortcut = TimerShortcuts::stop();
+        look.shortcut = keySequence(Shortcut::stopTimer);
         look.accessibleName = QStringLiteral("Stop timer");
     } else {
         look.fill = Fill::Blue;
-        look.shortcut = TimerShortcuts::start();
+        look.shortcut = keySequence(Shortcut::startTimer);
         look.accessibleName = QStringLiteral("Start timer");
     }
-    look.tooltip = look.accessibleName + QStringLiteral(" (") + TimerShortcuts::text(look.shortcut) + u')';
+    look.tooltip = look.accessibleName + QStringLiteral(" (") + look.shortcut.toString(QKeySequence::NativeText) + u')';
     return look;
 }
 

@@ -4,7 +4,7 @@
 #include "domain/QuickEntry.h"
 #include "timer/DraftCommit.h"
 #include "timer/RunningSummary.h"
-#include "timer/TimerShortcuts.h"
+#include "controls/Shortcuts.h"
 
 namespace {
 
@@ -151,7 +151,7 @@ QString TimerComposerController::projectText() const
 
 QString TimerComposerController::projectTooltip()
 {
-    return QStringLiteral("Project (") + TimerShortcuts::text(TimerShortcuts::project()) + u')';
+    return QStringLiteral("Project (") + shortcutText(Shortcut::pickProject) + u')';
 }
 
 TimerComposerController::Caption TimerComposerController::caption() const

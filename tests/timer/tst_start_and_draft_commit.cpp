@@ -4,7 +4,7 @@
 #include "model/EditFixture.h"
 #include "timer/DraftCommit.h"
 #include "timer/StartStop.h"
-#include "timer/TimerShortcuts.h"
+#include "controls/Shortcuts.h"
 
 #include <QSignalSpy>
 
@@ -30,9 +30,9 @@ private slots:
         QCOMPARE(running.tooltip, QStringLiteral("Stop timer (Ctrl+S)"));
         QCOMPARE(running.accessibleName, QStringLiteral("Stop timer"));
 
-        QCOMPARE(TimerShortcuts::text(TimerShortcuts::recent(3)), QStringLiteral("Ctrl+3"));
-        QVERIFY(TimerShortcuts::recent(0).isEmpty());
-        QVERIFY(TimerShortcuts::recent(10).isEmpty());
+        QCOMPARE(recentShortcutText(3), QStringLiteral("Ctrl+3"));
+        QVERIFY(recentKeySequence(0).isEmpty());
+        QVERIFY(recentKeySequence(10).isEmpty());
     }
 
     void theButtonStartsFromTheDraftAndStops()
