@@ -111,9 +111,8 @@ private slots:
         const ElapsedCaption idle {true, {}};
         const auto runs = [](std::vector<Run> r) { return ElapsedCaption {false, std::move(r)}; };
 
-        QTest::newRow("running, refused: the error first")
-            << ElapsedCaptionInput {true, true, QStringLiteral("45m"), refusal} << valid << QString()
-            << runs({{refusal, Tone::error}});
+        QTest::newRow("running, refused: the error first") << ElapsedCaptionInput {true, true, QStringLiteral("45m"),
+            refusal} << valid << QString() << runs({{refusal, Tone::error}});
         QTest::newRow("idle, the draft's error while a time is typed")
             << ElapsedCaptionInput {false, false, QStringLiteral("25h"), QStringLiteral("Enter less than 24 hours.")}
             << valid << QString() << runs({{QStringLiteral("Enter less than 24 hours."), Tone::error}});
@@ -137,10 +136,10 @@ private slots:
             << ElapsedCaptionInput {true, true, QStringLiteral("45m"), std::nullopt} << valid << QString()
             << runs({{QStringLiteral("Started at 11:15 AM"), Tone::secondary},
                    {QStringLiteral(" · Return sets it"), Tone::tertiary}});
-        QTest::newRow("idle, a start")
-            << ElapsedCaptionInput {false, false, QStringLiteral("45m"), std::nullopt} << valid << QString()
-            << runs({{QStringLiteral("Starts at 11:15 AM"), Tone::secondary},
-                   {QStringLiteral(" · Return starts"), Tone::tertiary}});
+        QTest::newRow("idle, a start") << ElapsedCaptionInput {false, false, QStringLiteral("45m"), std::nullopt}
+                                       << valid << QString()
+                                       << runs({{QStringLiteral("Starts at 11:15 AM"), Tone::secondary},
+                                              {QStringLiteral(" · Return starts"), Tone::tertiary}});
         QTest::newRow("a start over other entries: the overlap in orange")
             << ElapsedCaptionInput {true, true, QStringLiteral("45m"), std::nullopt} << valid
             << QStringLiteral(" · overlaps “Planning”")
@@ -166,8 +165,11 @@ private slots:
         QCOMPARE(caption.text(), expected.text());
         QVERIFY(caption == expected);
         // The model is asked only when its outcome is shown.
-        QCOMPARE(checked.size(), caption.runs.empty() || caption.runs[0].tone == Tone::error
-                || caption.text().startsWith(QStringLiteral("Type how")) ? 0 : 1);
+        QCOMPARE(checked.size(),
+            caption.runs.empty() || caption.runs[0].tone == Tone::error
+                    || caption.text().startsWith(QStringLiteral("Type how"))
+                ? 0
+                : 1);
     }
 
     void well_data()
@@ -182,16 +184,16 @@ private slots:
                                          << ElapsedWell {false, Edge::none, 0.5, true};
         QTest::newRow("running, open") << true << true << true << false << false
                                        << ElapsedWell {true, Edge::focus, 1.0, false};
-        QTest::newRow("running, previewed") << true << true << false << false << true
-                                            << ElapsedWell {true, Edge::focus, 0.5, false};
-        QTest::newRow("running, open, not focused") << true << true << false << false << false
-                                                    << ElapsedWell {true, Edge::hairline, 0.5, false};
+        QTest::newRow("running, previewed")
+            << true << true << false << false << true << ElapsedWell {true, Edge::focus, 0.5, false};
+        QTest::newRow("running, open, not focused")
+            << true << true << false << false << false << ElapsedWell {true, Edge::hairline, 0.5, false};
         QTest::newRow("idle, empty") << false << false << false << false << false
                                      << ElapsedWell {false, Edge::none, 0.5, true};
         QTest::newRow("idle, focused") << false << false << true << false << false
                                        << ElapsedWell {true, Edge::focus, 1.0, false};
-        QTest::newRow("idle, a time typed") << false << false << false << true << false
-                                            << ElapsedWell {true, Edge::hairline, 0.5, false};
+        QTest::newRow("idle, a time typed")
+            << false << false << false << true << false << ElapsedWell {true, Edge::hairline, 0.5, false};
     }
 
     void well()

@@ -193,8 +193,8 @@ private slots:
         for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Tab, Qt::Key_Escape, Qt::Key_Return})
             QTest::keyClick(cell, key);
         QTest::keyClick(cell, Qt::Key_Backtab, Qt::ShiftModifier);
-        QCOMPARE(ends(ended), std::vector<End>({End::enter, End::enter, End::tab, End::escape, End::enter,
-                                  End::backtab}));
+        QCOMPARE(
+            ends(ended), std::vector<End>({End::enter, End::enter, End::tab, End::escape, End::enter, End::backtab}));
         // Reported, not acted on: still editing, the dialog still open.
         QVERIFY(cell->hasFocus());
         QVERIFY(window.isVisible());

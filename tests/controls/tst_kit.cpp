@@ -37,7 +37,8 @@ private slots:
         QCOMPARE(shortcutText(Shortcut::openInBrowser), QStringLiteral("Ctrl+Shift+O"));
         QCOMPARE(recentsRangeText(), QStringLiteral("Ctrl+1\u20139"));
         QCOMPARE(recentShortcutText(3), QStringLiteral("Ctrl+3"));
-        QCOMPARE(withShortcut(QStringLiteral("Add an entry"), Shortcut::newEntry), QStringLiteral("Add an entry (Ctrl+N)"));
+        QCOMPARE(
+            withShortcut(QStringLiteral("Add an entry"), Shortcut::newEntry), QStringLiteral("Add an entry (Ctrl+N)"));
         QCOMPARE(keySequence(Shortcut::undo), QKeySequence(QKeySequence::Undo));
     }
 
@@ -118,26 +119,22 @@ private slots:
 
         // The screen is 0,0 1000×800; 4 pixels are kept free at its edges.
         const QSize card(200, 100);
-        QTest::newRow("below, centred under the anchor")
-            << QRect(400, 100, 100, 20) << card << Edge::bottom << false << QRect(349, 120, 200, 108) << Edge::bottom
-            << 100;
-        QTest::newRow("no room below: above")
-            << QRect(400, 700, 100, 20) << card << Edge::bottom << false << QRect(349, 592, 200, 108) << Edge::top
-            << 100;
+        QTest::newRow("below, centred under the anchor") << QRect(400, 100, 100, 20) << card << Edge::bottom << false
+                                                         << QRect(349, 120, 200, 108) << Edge::bottom << 100;
+        QTest::newRow("no room below: above") << QRect(400, 700, 100, 20) << card << Edge::bottom << false
+                                              << QRect(349, 592, 200, 108) << Edge::top << 100;
         QTest::newRow("room on neither side: the roomier one")
             << QRect(400, 60, 100, 20) << QSize(200, 760) << Edge::top << false << QRect(349, 80, 200, 768)
             << Edge::bottom << 100;
         QTest::newRow("near the left edge: kept inside, arrow still at the anchor")
-            << QRect(0, 100, 40, 20) << card << Edge::bottom << false << QRect(4, 120, 200, 108) << Edge::bottom
-            << 19;
+            << QRect(0, 100, 40, 20) << card << Edge::bottom << false << QRect(4, 120, 200, 108) << Edge::bottom << 19;
         QTest::newRow("anchor beyond the card: arrow clear of the corner")
             << QRect(990, 100, 10, 20) << card << Edge::bottom << false << QRect(796, 120, 200, 108) << Edge::bottom
             << 181;
         QTest::newRow("trailing: to the right") << QRect(100, 300, 40, 40) << card << Edge::trailing << false
                                                 << QRect(140, 269, 208, 100) << Edge::trailing << 50;
-        QTest::newRow("trailing without room: leading")
-            << QRect(900, 300, 40, 40) << card << Edge::trailing << false << QRect(692, 269, 208, 100)
-            << Edge::leading << 50;
+        QTest::newRow("trailing without room: leading") << QRect(900, 300, 40, 40) << card << Edge::trailing << false
+                                                        << QRect(692, 269, 208, 100) << Edge::leading << 50;
         QTest::newRow("leading, right to left: to the right")
             << QRect(100, 300, 40, 40) << card << Edge::leading << true << QRect(140, 269, 208, 100) << Edge::leading
             << 50;

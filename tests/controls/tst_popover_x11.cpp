@@ -57,12 +57,14 @@ struct Host {
     bool openOuter()
     {
         outer->open(opener, Popover::Edge::bottom);
-        return QTest::qWaitForWindowExposed(outer) && QTest::qWaitFor([&] { return QApplication::activePopupWidget() == outer; });
+        return QTest::qWaitForWindowExposed(outer)
+            && QTest::qWaitFor([&] { return QApplication::activePopupWidget() == outer; });
     }
     bool openInner()
     {
         inner->open(innerOpener, Popover::Edge::trailing);
-        return QTest::qWaitForWindowExposed(inner) && QTest::qWaitFor([&] { return QApplication::activePopupWidget() == inner; });
+        return QTest::qWaitForWindowExposed(inner)
+            && QTest::qWaitFor([&] { return QApplication::activePopupWidget() == inner; });
     }
     QPoint outside() const { return behind->mapToGlobal(behind->rect().center()); }
 };

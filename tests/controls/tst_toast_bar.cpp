@@ -29,7 +29,8 @@ struct Stage {
 void hover(QWidget *widget, bool entering)
 {
     if (entering) {
-        QEnterEvent enter(QPointF(5, 5), widget->mapTo(widget->window(), QPointF(5, 5)), widget->mapToGlobal(QPointF(5, 5)));
+        QEnterEvent enter(
+            QPointF(5, 5), widget->mapTo(widget->window(), QPointF(5, 5)), widget->mapToGlobal(QPointF(5, 5)));
         QCoreApplication::sendEvent(widget, &enter);
     } else {
         QEvent leave(QEvent::Leave);
