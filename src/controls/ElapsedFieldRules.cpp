@@ -69,17 +69,6 @@ ElapsedWell elapsedWell(bool running, bool editing, bool focused, bool draftHasT
     return well;
 }
 
-QString trimmedOfSpacesAndTabs(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && (text.at(begin) == u' ' || text.at(begin) == u'\t'))
-        ++begin;
-    while (end > begin && (text.at(end - 1) == u' ' || text.at(end - 1) == u'\t'))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 QString elapsedText(const TimeEntry &entry, qint64 now)
 {
     const qint64 seconds = entry.endAt.value_or(now) - entry.startAt;

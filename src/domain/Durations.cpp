@@ -165,6 +165,17 @@ std::optional<int> parseClockTime(const QString &text)
     return hour * 60 + minute;
 }
 
+QString trimmedOfSpacesAndTabs(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && (text.at(begin) == u' ' || text.at(begin) == u'\t'))
+        ++begin;
+    while (end > begin && (text.at(end - 1) == u' ' || text.at(end - 1) == u'\t'))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
 ElapsedCheck validateElapsed(
     const QString &text, qint64 now, const std::vector<TimeEntry> &entries, const std::optional<TimeEntry> &running)
 {

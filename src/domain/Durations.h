@@ -22,6 +22,10 @@ std::optional<qint64> parseDuration(const QString &text);
 // 9, 9:30, 930, 0930, 9.30, 2pm, 12:45 AM. No result for anything else.
 std::optional<int> parseClockTime(const QString &text);
 
+// The text without spaces and tabs at either end (other white space stays):
+// whether a line or a time so far holds anything worth committing.
+QString trimmedOfSpacesAndTabs(const QString &text);
+
 // The outcome of checking a typed time so far for a timer.
 struct ElapsedCheck {
     enum class Kind { Invalid, Valid, Unchanged };

@@ -41,18 +41,6 @@ namespace {
 
 const QString changeTimerStartName = QStringLiteral("Change Timer Start");
 
-// Spaces and tabs at both ends; other white space stays.
-QString trimmedOfSpacesAndTabs(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && (text.at(begin) == u' ' || text.at(begin) == u'\t'))
-        ++begin;
-    while (end > begin && (text.at(end - 1) == u' ' || text.at(end - 1) == u'\t'))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 QString sessionKey(quint64 generation, const QString &text)
 {
     return QString::number(generation) + u'\n' + text;
