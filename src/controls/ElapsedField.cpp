@@ -406,7 +406,7 @@ void ElapsedField::showEvent(QShowEvent *event)
 
 bool ElapsedField::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_edit)
+    if (watched != m_edit || !m_model)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::ShortcutOverride: {

@@ -3,6 +3,7 @@
 // popovers and is used up by it; Escape closes the innermost popover and
 // never the window beneath.
 
+#include "controls/Glass.h"
 #include "controls/Popover.h"
 
 #include <QApplication>
@@ -128,6 +129,21 @@ private slots:
         QTRY_VERIFY(h.window.isActiveWindow());
         xtest::pressEscape();
         QTRY_VERIFY(!h.window.isVisible());
+    }
+
+    void withoutACompositorTheCardIsMasked()
+    {
+        // Bare Xvfb runs no compositing manager: no see-through corners, a rounded mask instead.
+        QVERIFY(!compositorRunning());
+        Host h;
+        QVERIFY(h.show());
+        QVERIFY(h.openOuter());
+        QVERIFY(!h.outer->testAttribute(Qt::WA_TranslucentBackground));
+        const QRegion mask = h.outer->mask();
+        QVERIFY(!mask.isEmpty());
+        QVERIFY(!mask.contains(QPoint(0, Popover::arrowDepth))); // the card's rounded corner
+        QVERIFY(mask.contains(QPoint(h.outer->width() / 2, h.outer->height() / 2)));
+        QVERIFY(!mask.contains(QPoint(2, 2))); // beside the arrow
     }
 
     void closedReportsOnce()
