@@ -118,6 +118,14 @@ private slots:
         QCOMPARE(theme.scheme(), ColorScheme::Light);
         QCOMPARE(changed.size(), 2);
         QCOMPARE(theme.systemScheme(), ColorScheme::Light); // our palette does not pass for the system's
+        // The desktop's theme changed: the system's scheme is read again under our palette, which comes back.
+        QEvent themeChange(QEvent::ThemeChange);
+        QCoreApplication::sendEvent(&window, &themeChange);
+        const int paintsBefore = window.paints;
+        QTRY_VERIFY(window.paints > paintsBefore);
+        QCOMPARE(theme.systemScheme(), ColorScheme::Light);
+        QCOMPARE(QApplication::palette().color(QPalette::Window), QColor(236, 238, 243));
+        QCOMPARE(changed.size(), 2);
         theme.setAppearance(Appearance::light);
         QCOMPARE(theme.scheme(), ColorScheme::Light);
         QCOMPARE(QApplication::palette().color(QPalette::Window), QColor(236, 238, 243));
