@@ -41,7 +41,7 @@ UpdateCheck checkOnce(Updater &updater)
 {
     QSignalSpy checked(&updater, &Updater::checked);
     updater.checkForUpdates();
-    if (!checked.wait(10000) && checked.isEmpty())
+    if (checked.isEmpty() && !checked.wait(10000))
         return {UpdateCheck::Kind::Failed, {}, QStringLiteral("(no answer)")};
     return checked.first().first().value<UpdateCheck>();
 }
