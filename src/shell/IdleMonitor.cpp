@@ -23,21 +23,22 @@ IdleMonitor::IdleMonitor(AppModel *model, std::unique_ptr<IdleSource> source, As
     , m_model(model)
     , m_source(std::move(source))
     , m_ask(std::move(ask))
+    , m_clock(model->environment().clock)
+    , m_settings(model->environment().settings)
 {
-    poll(this, model->environment().clock);
+    poll(this, m_clock);
 }
 
 IdleMonitor::~IdleMonitor() = default;
 
 IdleSettings IdleMonitor::settings() const
 {
-    const QSettings &stored = *m_model->environment().settings;
-    return IdleSettings {ShellSettings::idleIsEnabled(stored), ShellSettings::idleThresholdSeconds(stored)};
+    return IdleSettings {ShellSettings::idleIsEnabled(*m_settings), ShellSettings::idleThresholdSeconds(*m_settings)};
 }
 
 qint64 IdleMonitor::now() const
 {
-    return qint64(std::floor(m_model->environment().clock->now()));
+    return qint64(std::floor(m_clock->now()));
 }
 
 void IdleMonitor::tick()

@@ -49,6 +49,9 @@ private:
     QPointer<AppModel> m_model;
     std::unique_ptr<IdleSource> m_source;
     Ask m_ask;
+    // The model's, kept so that a sleep noted after the model went still has a clock.
+    std::shared_ptr<ModelClock> m_clock;
+    std::shared_ptr<QSettings> m_settings;
     IdleTracker m_tracker;
     // A wake may ask while a question is up: polls wait for both answers.
     int m_openQuestions = 0;

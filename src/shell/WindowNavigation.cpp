@@ -59,28 +59,21 @@ QDate dateOf(const QString &key)
     return QDate::fromString(key, QStringLiteral("yyyy-MM-dd"));
 }
 
-QString pageName(MainSection section)
-{
-    switch (section) {
-    case MainSection::Day:
-        return QStringLiteral("Time");
-    case MainSection::Week:
-        return QStringLiteral("Timesheet");
-    case MainSection::Calendar:
-        return QStringLiteral("Calendar");
-    }
-    return {};
-}
+// Each section's page in the web application: its name and its path.
+struct WebPage {
+    QString name;
+    QString path;
+};
 
-QString pathComponent(MainSection section)
+WebPage webPage(MainSection section)
 {
     switch (section) {
     case MainSection::Day:
-        return QStringLiteral("time");
+        return {QStringLiteral("Time"), QStringLiteral("time")};
     case MainSection::Week:
-        return QStringLiteral("timesheet");
+        return {QStringLiteral("Timesheet"), QStringLiteral("timesheet")};
     case MainSection::Calendar:
-        return QStringLiteral("calendar");
+        return {QStringLiteral("Calendar"), QStringLiteral("calendar")};
     }
     return {};
 }
@@ -141,14 +134,14 @@ std::optional<QUrl> webAppURL(const std::optional<Credentials> &credentials, Mai
     QString path = url.path();
     if (!path.endsWith(u'/'))
         path += u'/';
-    url.setPath(path + pathComponent(section));
+    url.setPath(path + webPage(section).path);
     return url;
 }
 
 QString openInBrowserHelp(MainSection section, const QUrl &url)
 {
     return QStringLiteral("Open %1 in the web app (%2)\n%3")
-        .arg(pageName(section), shortcutText(Shortcut::OpenInBrowser), url.toString());
+        .arg(webPage(section).name, shortcutText(Shortcut::OpenInBrowser), url.toString());
 }
 
 } // namespace WindowTexts
