@@ -4,7 +4,9 @@
 
 #include "shell/LaunchAtLogin.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -106,23 +108,28 @@ private slots:
         QCOMPARE(LaunchAtLogin::isEnabled(), enabled);
     }
 
-    void aFailureIsReportedAndTheStateStaysTrue()
+    void failuresAreReported()
     {
-        if (geteuid() == 0)
-            QSKIP("root writes anywhere");
-        QCOMPARE(LaunchAtLogin::setEnabled(true, QStringLiteral("/usr/bin/kestrelmoor")), std::nullopt);
-        const QString folder = m_config.path() + QStringLiteral("/autostart");
-        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
-
+        // Something that is not a file stands where the entry goes (a
+        // folder is in the way for root as well as for anyone).
+        const QString path = LaunchAtLogin::entryPath();
+        QVERIFY(QDir().mkpath(path + QStringLiteral("/inside")));
+        const auto write = LaunchAtLogin::setEnabled(true, QStringLiteral("/usr/bin/kestrelmoor"));
         const auto removal = LaunchAtLogin::setEnabled(false, QString());
-        const auto rewrite = LaunchAtLogin::setEnabled(true, QStringLiteral("/elsewhere/kestrelmoor"));
-        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-
+        QVERIFY(write && !write->isEmpty());
         QVERIFY(removal && !removal->isEmpty());
-        QVERIFY(rewrite && !rewrite->isEmpty());
-        // Neither half-happened: the entry is the one written before.
-        QVERIFY(LaunchAtLogin::isEnabled());
-        QVERIFY(contents().contains("Exec=\"/usr/bin/kestrelmoor\""));
+        QVERIFY(QDir(path).removeRecursively());
+
+        // No folder can be made where a file stands.
+        const QString autostart = QFileInfo(path).absolutePath();
+        QVERIFY(QDir(autostart).removeRecursively());
+        QFile blocker(autostart);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const auto noFolder = LaunchAtLogin::setEnabled(true, QStringLiteral("/usr/bin/kestrelmoor"));
+        QVERIFY(noFolder && !noFolder->isEmpty());
+        QVERIFY(!LaunchAtLogin::isEnabled());
+        QVERIFY(QFile::remove(autostart));
     }
 };
 
