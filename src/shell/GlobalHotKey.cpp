@@ -1,6 +1,6 @@
 #include "shell/GlobalHotKey.h"
 
-#include "shell/Shortcuts.h"
+#include "controls/Shortcuts.h"
 #include "shell/X11HotKeyRegistrar.h"
 
 #include <QGuiApplication>
@@ -69,7 +69,7 @@ void GlobalHotKey::setEnabled(bool enabled)
 
 QString GlobalHotKey::takenText()
 {
-    return QStringLiteral("Another application already uses %1.").arg(shortcutText(Shortcut::HotKey));
+    return QStringLiteral("Another application already uses %1.").arg(shortcutText(Shortcut::hotKey));
 }
 
 QString GlobalHotKey::unsupportedText()

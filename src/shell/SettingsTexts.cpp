@@ -1,6 +1,6 @@
 #include "shell/SettingsTexts.h"
 
-#include "shell/Shortcuts.h"
+#include "controls/Shortcuts.h"
 
 namespace SettingsTexts {
 
@@ -11,7 +11,7 @@ QString launchAtLoginLabel()
 
 QString hotKeyLabel()
 {
-    return QStringLiteral("Open the timer panel with %1 from anywhere").arg(shortcutText(Shortcut::HotKey));
+    return QStringLiteral("Open the timer panel with %1 from anywhere").arg(shortcutText(Shortcut::hotKey));
 }
 
 QStringList appearanceLabels()

@@ -1,6 +1,6 @@
 #include "shell/TimelineFitting.h"
 
-#include "shell/Shortcuts.h"
+#include "controls/Shortcuts.h"
 
 bool TimelineFitting::showsTimeline() const
 {
@@ -65,7 +65,7 @@ QString TimelineFitting::helpText() const
         return QStringLiteral("The calendar shows the week's timeline");
     if (timelineSqueezed && !timelineHidden)
         return QStringLiteral("The day timeline comes back when the window is wider");
-    const QString key = shortcutText(Shortcut::ToggleTimeline);
+    const QString key = shortcutText(Shortcut::toggleTimeline);
     return timelineHidden ? QStringLiteral("Show the day timeline (%1)").arg(key)
                           : QStringLiteral("Hide the day timeline (%1)").arg(key);
 }

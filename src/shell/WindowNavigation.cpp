@@ -1,6 +1,6 @@
 #include "shell/WindowNavigation.h"
 
-#include "shell/Shortcuts.h"
+#include "controls/Shortcuts.h"
 
 #include <QDate>
 #include <QLocale>
@@ -105,18 +105,18 @@ QString dayTitle(
 QString previousHelp(MainSection section)
 {
     return (section == MainSection::Day ? QStringLiteral("Previous day (%1)") : QStringLiteral("Previous week (%1)"))
-        .arg(shortcutText(Shortcut::Previous));
+        .arg(shortcutText(Shortcut::previous));
 }
 
 QString nextHelp(MainSection section)
 {
     return (section == MainSection::Day ? QStringLiteral("Next day (%1)") : QStringLiteral("Next week (%1)"))
-        .arg(shortcutText(Shortcut::Next));
+        .arg(shortcutText(Shortcut::next));
 }
 
 QString todayHelp()
 {
-    return QStringLiteral("Go to today (%1)").arg(shortcutText(Shortcut::Today));
+    return QStringLiteral("Go to today (%1)").arg(shortcutText(Shortcut::today));
 }
 
 QString goToDateHelp()
@@ -141,7 +141,7 @@ std::optional<QUrl> webAppURL(const std::optional<Credentials> &credentials, Mai
 QString openInBrowserHelp(MainSection section, const QUrl &url)
 {
     return QStringLiteral("Open %1 in the web app (%2)\n%3")
-        .arg(webPage(section).name, shortcutText(Shortcut::OpenInBrowser), url.toString());
+        .arg(webPage(section).name, shortcutText(Shortcut::openInBrowser), url.toString());
 }
 
 } // namespace WindowTexts
