@@ -253,6 +253,47 @@ private slots:
         QCOMPARE(f.localEntries(), f.serverEntries());
     }
 
+    // A server that keeps saying more follow without moving past the cursor
+    // ends the round, instead of being asked for the same page forever.
+    void aPageThatDoesNotAdvanceEndsTheRound_data()
+    {
+        QTest::addColumn<int>("skip"); // pages served right first
+        QTest::addColumn<qint64>("rev");
+        QTest::addColumn<qint64>("since"); // where the cursor stays
+        QTest::newRow("first page at 0") << 0 << qint64(0) << qint64(0);
+        QTest::newRow("second page at the cursor") << 1 << qint64(5) << qint64(5);
+        QTest::newRow("second page behind the cursor") << 1 << qint64(2) << qint64(5);
+    }
+
+    void aPageThatDoesNotAdvanceEndsTheRound()
+    {
+        QFETCH(int, skip);
+        QFETCH(qint64, rev);
+        QFETCH(qint64, since);
+        SyncFixture f;
+        f.engine->setPageSize(5);
+        for (int i = 0; i < 12; ++i)
+            f.server.putEntry(f.account.orgId, f.newEntry(QStringLiteral("e%1").arg(i, 2, 10, QLatin1Char('0'))));
+        const QByteArray stuck = QByteArrayLiteral(R"({"rev":)") + QByteArray::number(rev)
+            + R"(,"has_more":true,"members":[],"clients":[],"projects":[],"tasks":[],"tags":[],"time_entries":[]})";
+        f.server.inject({.kind = FakeSyncServer::Fault::Kind::RawBody,
+            .route = Route::Pull,
+            .status = 200,
+            .body = stuck,
+            .skip = skip,
+            .times = 1000});
+        const std::optional<APIError> error = f.syncError();
+        QVERIFY(error);
+        QCOMPARE(error->text(), QStringLiteral("The server sent something unexpected."));
+        QCOMPARE(f.server.requestCount(Route::Pull), skip + 1);
+        QVERIFY(!f.engine->running());
+        QCOMPARE(f.since(), since);
+        // A server that mends its ways brings the rest.
+        f.server.clearFaults();
+        f.sync();
+        QCOMPARE(f.localEntries(), f.serverEntries());
+    }
+
     void aFailedPushRequestsNoPage_data()
     {
         QTest::addColumn<int>("status");
