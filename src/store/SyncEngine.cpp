@@ -455,22 +455,21 @@ void SyncEngine::applyPulledPage(const SyncPull &page, Db &db)
         db.save(CatalogRow::of(tag));
 
     // An entry with a local change waiting keeps its local version until the
-    // push settles it.
+    // push settles it. Writes keep page order: the rows written in one go are
+    // the runs between such entries and deleted ones.
     const QSet<QString> pendingIds = EntryStore::pendingIds(db);
-    std::vector<TimeEntry> saves;
-    saves.reserve(page.timeEntries.size());
-    for (const TimeEntry &entry : page.timeEntries) {
-        if (pendingIds.contains(entry.id))
+    const std::span<const TimeEntry> entries(page.timeEntries);
+    size_t run = 0; // the first entry of the run not written yet
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const TimeEntry &entry = entries[i];
+        const bool pending = pendingIds.contains(entry.id);
+        if (!pending && !entry.deletedAt)
             continue;
-        if (!entry.deletedAt) {
-            saves.push_back(entry);
-            continue;
-        }
-        // Writes keep page order: what was collected goes first.
-        EntryStore::saveRows(db, saves);
-        saves.clear();
-        db.remove<TimeEntry>(entry.id);
+        EntryStore::saveRows(db, entries.subspan(run, i - run));
+        run = i + 1;
+        if (!pending)
+            db.remove<TimeEntry>(entry.id);
     }
-    EntryStore::saveRows(db, saves);
+    EntryStore::saveRows(db, entries.subspan(run));
     LocalDatabase::setMeta(db, MetaKey::since, page.rev);
 }
