@@ -6,6 +6,17 @@
 
 using Route = FakeSyncServer::Route;
 
+namespace {
+
+// Entries "e00", "e01", ... made on the server as another device would.
+void putServerEntries(SyncFixture &f, int count)
+{
+    for (int i = 0; i < count; ++i)
+        f.server.putEntry(f.account.orgId, f.newEntry(QStringLiteral("e%1").arg(i, 2, 10, QLatin1Char('0'))));
+}
+
+} // namespace
+
 class SyncRoundTest : public QObject {
     Q_OBJECT
 
@@ -199,8 +210,7 @@ private slots:
     {
         SyncFixture f;
         f.engine->setPageSize(5);
-        for (int i = 0; i < 23; ++i)
-            f.server.putEntry(f.account.orgId, f.newEntry(QStringLiteral("e%1").arg(i, 2, 10, QLatin1Char('0'))));
+        putServerEntries(f, 23);
         // 2 catalog objects and 23 entries: pages of 5.
         QCOMPARE(f.sync().pulled, 23);
         QCOMPARE(f.server.requestCount(Route::Pull), 5);
@@ -232,8 +242,7 @@ private slots:
         QFETCH(int, kind);
         SyncFixture f;
         f.engine->setPageSize(5);
-        for (int i = 0; i < 12; ++i)
-            f.server.putEntry(f.account.orgId, f.newEntry(QStringLiteral("e%1").arg(i, 2, 10, QLatin1Char('0'))));
+        putServerEntries(f, 12);
         if (status == 0)
             f.server.answerNextWith(200, R"({"rev": 10, "has_more": true, "members": [)", Route::Pull, 1);
         else if (status < 0)
@@ -272,8 +281,7 @@ private slots:
         QFETCH(qint64, since);
         SyncFixture f;
         f.engine->setPageSize(5);
-        for (int i = 0; i < 12; ++i)
-            f.server.putEntry(f.account.orgId, f.newEntry(QStringLiteral("e%1").arg(i, 2, 10, QLatin1Char('0'))));
+        putServerEntries(f, 12);
         const QByteArray stuck = QByteArrayLiteral(R"({"rev":)") + QByteArray::number(rev)
             + R"(,"has_more":true,"members":[],"clients":[],"projects":[],"tasks":[],"tags":[],"time_entries":[]})";
         f.server.inject({.kind = FakeSyncServer::Fault::Kind::RawBody,
