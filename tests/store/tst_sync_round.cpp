@@ -302,6 +302,25 @@ private slots:
         QCOMPARE(f.localEntries(), f.serverEntries());
     }
 
+    // The next page is fetched while the page before is stored: when both
+    // fail, the round reports the store's failure, the one of the earlier page.
+    void aFailedStoreComesBeforeTheNextPagesFailure()
+    {
+        SyncFixture f;
+        f.engine->setPageSize(5);
+        putServerEntries(f, 12);
+        // The round's transactions: the push reads its batch, the pull reads
+        // the cursor, then the first page is stored.
+        f.db.failTransaction(3);
+        f.server.failNext(500, Route::Pull, QString(), 1);
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, f.sync());
+        QCOMPARE(f.server.requestCount(Route::Pull), 2);
+        QCOMPARE(f.since(), 0);
+        QVERIFY(f.localEntries().empty());
+        QCOMPARE(f.sync().pulled, 12);
+        QCOMPARE(f.localEntries(), f.serverEntries());
+    }
+
     void aFailedPushRequestsNoPage_data()
     {
         QTest::addColumn<int>("status");
