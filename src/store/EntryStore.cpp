@@ -214,7 +214,7 @@ QStringList sortedTagIds(QStringList tagIds)
     return tagIds;
 }
 
-void saveRows(Db &db, const std::vector<TimeEntry> &entries)
+void saveRows(Db &db, std::span<const TimeEntry> entries)
 {
     db.saveAll<TimeEntry>(entries);
 }

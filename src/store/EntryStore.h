@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QString>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -69,6 +70,10 @@ QStringList sortedTagIds(QStringList tagIds);
 
 // Stores each entry as its row, as it is: no pending change, no counter.
 // Pulled pages are written through this.
-void saveRows(Db &db, const std::vector<TimeEntry> &entries);
+void saveRows(Db &db, std::span<const TimeEntry> entries);
+inline void saveRows(Db &db, const std::vector<TimeEntry> &entries)
+{
+    saveRows(db, std::span<const TimeEntry>(entries));
+}
 
 } // namespace EntryStore

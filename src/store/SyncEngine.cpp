@@ -1,8 +1,14 @@
 #include "store/SyncEngine.h"
 
+#include "server/APIError.h"
 #include "store/EntryStore.h"
 
+#include <QCoroFuture>
 #include <QDateTime>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <exception>
+#include <variant>
 
 namespace {
 
@@ -63,6 +69,26 @@ void add(SyncEngine::RoundTally &tally, const SyncEngine::PushOutcome &outcome)
     tally.notices += outcome.notices;
 }
 
+// A page decoded on a pool thread: neither on the main thread, nor on the
+// database worker, which meanwhile stores the page before it.
+QCoro::Task<SyncPull> decodedAside(QByteArray bytes)
+{
+    auto outcome = std::make_shared<std::variant<SyncPull, std::exception_ptr>>();
+    // Made before it is awaited: GCC 12 mishandles a lambda's captures in a
+    // co_await expression.
+    QFuture<void> done = QtConcurrent::run([outcome, bytes = std::move(bytes)] {
+        try {
+            *outcome = SyncAPI::decodePull(bytes);
+        } catch (...) {
+            *outcome = std::current_exception();
+        }
+    });
+    co_await done;
+    if (const std::exception_ptr *error = std::get_if<std::exception_ptr>(outcome.get()))
+        std::rethrow_exception(*error);
+    co_return std::move(std::get<SyncPull>(*outcome));
+}
+
 } // namespace
 
 // The passes are free coroutines over the shared state so that a round keeps
@@ -92,24 +118,50 @@ struct SyncEngine::Rounds {
         }
     }
 
+    // The page after `since`, fetched and decoded.
+    static QCoro::Task<SyncPull> fetchPage(std::shared_ptr<State> s, qint64 since)
+    {
+        QByteArray bytes = co_await s->api->pullBytes(since, s->pageSize);
+        SyncPull page = co_await decodedAside(std::move(bytes));
+        // A server that says more follow without moving past the cursor
+        // would keep the round asking for the same page forever.
+        if (page.hasMore && page.rev <= since)
+            throw APIError::badResponse();
+        co_return page;
+    }
+
+    // Pages are pipelined: while the worker stores one page, the next is
+    // fetched and decoded. Each page is still stored in its own transaction,
+    // in order, and moves the cursor only with its rows; a page that fails
+    // is reported only after the page before it is stored (or failed first).
     static QCoro::Task<void> pull(std::shared_ptr<State> s, RoundTally *tally)
     {
         auto readSince = [](Db &db) { return LocalDatabase::metaValue(db, MetaKey::since).value_or(0); };
-        qint64 since = co_await s->db.asyncRead(readSince);
+        const qint64 since = co_await s->db.asyncRead(readSince);
+        SyncPull page = co_await fetchPage(s, since);
         for (;;) {
-            QByteArray bytes = co_await s->api->pullBytes(since, s->pageSize);
-            // A full page takes a while to decode: not on the main thread.
-            auto decode = [bytes = std::move(bytes)] { return SyncAPI::decodePull(bytes); };
-            SyncPull page = co_await s->db.onWorker(std::move(decode));
             const qint64 entries = qint64(page.timeEntries.size());
             const bool more = page.hasMore;
             const qint64 rev = page.rev;
             auto apply = [page = std::move(page)](Db &db) { applyPulledPage(page, db); };
-            co_await s->db.asyncWrite(std::move(apply));
-            tally->pulled += entries;
-            if (!more)
+            QCoro::Task<void> storing = s->db.asyncWrite(std::move(apply));
+            if (!more) {
+                co_await std::move(storing);
+                tally->pulled += entries;
                 co_return;
-            since = rev;
+            }
+            std::optional<SyncPull> next;
+            std::exception_ptr fetchError;
+            try {
+                next = co_await fetchPage(s, rev);
+            } catch (...) {
+                fetchError = std::current_exception();
+            }
+            co_await std::move(storing);
+            tally->pulled += entries;
+            if (fetchError)
+                std::rethrow_exception(fetchError);
+            page = std::move(*next);
         }
     }
 
@@ -403,22 +455,21 @@ void SyncEngine::applyPulledPage(const SyncPull &page, Db &db)
         db.save(CatalogRow::of(tag));
 
     // An entry with a local change waiting keeps its local version until the
-    // push settles it.
+    // push settles it. Writes keep page order: the rows written in one go are
+    // the runs between such entries and deleted ones.
     const QSet<QString> pendingIds = EntryStore::pendingIds(db);
-    std::vector<TimeEntry> saves;
-    saves.reserve(page.timeEntries.size());
-    for (const TimeEntry &entry : page.timeEntries) {
-        if (pendingIds.contains(entry.id))
+    const std::span<const TimeEntry> entries(page.timeEntries);
+    size_t run = 0; // the first entry of the run not written yet
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const TimeEntry &entry = entries[i];
+        const bool pending = pendingIds.contains(entry.id);
+        if (!pending && !entry.deletedAt)
             continue;
-        if (!entry.deletedAt) {
-            saves.push_back(entry);
-            continue;
-        }
-        // Writes keep page order: what was collected goes first.
-        EntryStore::saveRows(db, saves);
-        saves.clear();
-        db.remove<TimeEntry>(entry.id);
+        EntryStore::saveRows(db, entries.subspan(run, i - run));
+        run = i + 1;
+        if (!pending)
+            db.remove<TimeEntry>(entry.id);
     }
-    EntryStore::saveRows(db, saves);
+    EntryStore::saveRows(db, entries.subspan(run));
     LocalDatabase::setMeta(db, MetaKey::since, page.rev);
 }

@@ -5,9 +5,10 @@
 // (applied, conflicting: merged three-way, refused: kept with the server's
 // text), then pulls every change since the stored revision page by page.
 //
-// The engine lives on the main thread; every transaction of a round and the
-// decoding of each pulled page run on the database's background worker and
-// are awaited, so the main thread never holds a long transaction. The round
+// The engine lives on the main thread; every transaction of a round runs on
+// the database's background worker and the decoding of each pulled page on a
+// pool thread, both awaited, so the main thread never holds a long
+// transaction. While one page is stored the next is fetched. The round
 // keeps what it uses (database, server, flags) alive by itself: dropping the
 // engine while a round runs is safe, the round just finishes (or fails) on
 // its own.
