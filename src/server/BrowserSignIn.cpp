@@ -1,11 +1,11 @@
 #include "server/BrowserSignIn.h"
 
+#include "domain/Unicode.h"
 #include "server/APIClient.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
 #include <QSysInfo>
-#include <QTextBoundaryFinder>
 #include <QUuid>
 
 #include <array>
@@ -100,13 +100,9 @@ QString deviceName(const QString &computerName)
     const QString name = computerName.trimmed();
     if (name.isEmpty())
         return QStringLiteral("Linux");
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, name);
-    int count = 0;
-    while (graphemes.toNextBoundary() >= 0) {
-        if (++count == 60)
-            return name.left(graphemes.position());
-    }
-    return name;
+    const std::vector<qsizetype> bounds = unicode::graphemeBoundaries(name);
+    constexpr size_t kMaxCharacters = 60;
+    return bounds.size() > kMaxCharacters + 1 ? name.left(bounds[kMaxCharacters]) : name;
 }
 
 QString computerName()

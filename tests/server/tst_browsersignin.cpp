@@ -90,6 +90,9 @@ private slots:
         // Characters as the person sees them: an accent stays with its letter.
         const QString accented = QString(59, u'a') + QStringLiteral("e\u0301zz");
         QCOMPARE(BrowserSignIn::deviceName(accented), QString(59, u'a') + QStringLiteral("e\u0301"));
+        // A flag is one character even in a name that also holds Devanagari.
+        const QString mixed = QStringLiteral("क") + QString(58, u'a') + QStringLiteral("🇩🇪zz");
+        QCOMPARE(BrowserSignIn::deviceName(mixed), QStringLiteral("क") + QString(58, u'a') + QStringLiteral("🇩🇪"));
         QVERIFY(!BrowserSignIn::deviceName(BrowserSignIn::computerName()).isEmpty());
     }
 
