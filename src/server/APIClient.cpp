@@ -92,6 +92,11 @@ APIError addressError()
     return APIError::server(0, QStringLiteral("Enter your Kestrelmoor server's address, like https://time.example.com."));
 }
 
+bool isSchemeName(const QString &host)
+{
+    return host.compare(u"http", Qt::CaseInsensitive) == 0 || host.compare(u"https", Qt::CaseInsensitive) == 0;
+}
+
 bool isLocalIPv4(quint32 address)
 {
     const auto in = [address](quint32 network, int bits) { return (address >> (32 - bits)) == (network >> (32 - bits)); };
@@ -274,6 +279,11 @@ QUrl APIClient::normalizeServer(const QString &input)
     const QUrl url(text, QUrl::StrictMode);
     const QString scheme = url.scheme();
     if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https"))
+        throw addressError();
+    // "https://" loses its slashes above and "http:/x" lacks one: what is left
+    // reads as a machine named like the scheme, never a server anyone meant,
+    // and reaching it would quietly drop to plain http.
+    if (isSchemeName(url.host()))
         throw addressError();
     // The host as the URL parser understood it is the one that gets the
     // connection, so that is the one checked ("010.0.0.1" is 8.0.0.1).
