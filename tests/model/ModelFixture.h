@@ -131,7 +131,7 @@ struct ModelHarness {
             query.addQueryItem(QStringLiteral("code"), code);
             callback.setQuery(query);
             QVERIFY(model.webSignIn());
-            QVERIFY(model.webSignIn()->deliver(callback));
+            QVERIFY(model.webSignIn()->deliver(callback.toString(QUrl::FullyEncoded)));
         };
     }
 };
