@@ -37,6 +37,13 @@ QCoro::Task<void> consume(QCoro::AsyncGenerator<qint64> revisions, Outcome *outc
     outcome->ended = true;
 }
 
+// Reads the events of a stream into `events` until it ends.
+QCoro::Task<void> collect(QCoro::AsyncGenerator<EventStream::Event> sequence, std::vector<EventStream::Event> *events)
+{
+    QCORO_FOREACH (const EventStream::Event &event, sequence)
+        events->push_back(event);
+}
+
 // Reads only the first element, then drops the sequence.
 QCoro::Task<void> takeFirst(QCoro::AsyncGenerator<qint64> revisions, Outcome *outcome)
 {
@@ -129,6 +136,94 @@ private slots:
         for (int i = 0; i < 100; ++i)
             QVERIFY(reader.feed(QByteArray(4096, 'x')).empty());
         QCOMPARE(reader.feed("\"}\ndata: {\"rev\": 2}\n"), std::vector<qint64>{2});
+    }
+
+    void theLastLineWithoutAnEnding()
+    {
+        EventLineReader reader;
+        QCOMPARE(reader.feed("data: {\"rev\": 1}\ndata: {\"rev\": 2}"), std::vector<qint64>{1});
+        QCOMPARE(reader.finish(), std::optional<qint64>(2));
+        QCOMPARE(reader.finish(), std::nullopt); // taken once
+        QVERIFY(reader.feed(": ping").empty());
+        QCOMPARE(reader.finish(), std::nullopt);
+        QVERIFY(reader.feed("data: {\"rev\": 3}\n").size() == 1);
+        QCOMPARE(reader.finish(), std::nullopt);
+    }
+
+    void theLastLineOverTheNetwork_data()
+    {
+        QTest::addColumn<int>("framing");
+        QTest::addColumn<int>("ending");
+        QTest::addColumn<std::vector<qint64>>("revisions");
+        QTest::addColumn<bool>("failed");
+        const int close = int(ScriptedResponse::Ending::Close);
+        const int abort = int(ScriptedResponse::Ending::Abort);
+        QTest::newRow("chunked, closed") << int(ScriptedResponse::Framing::Chunked) << close
+                                         << std::vector<qint64>{1, 2} << false;
+        QTest::newRow("ended by the connection") << int(ScriptedResponse::Framing::UntilClose) << close
+                                                 << std::vector<qint64>{1, 2} << false;
+        // A reset connection loses the line it cut.
+        QTest::newRow("chunked, reset") << int(ScriptedResponse::Framing::Chunked) << abort
+                                        << std::vector<qint64>{1} << true;
+    }
+    void theLastLineOverTheNetwork()
+    {
+        QFETCH(int, framing);
+        QFETCH(int, ending);
+        QFETCH(std::vector<qint64>, revisions);
+        QFETCH(bool, failed);
+        ScriptedHttpServer server;
+        ScriptedResponse response = ScriptedResponse::eventStream({"data: {\"rev\": 1}\n", "data: {\"rev\": 2}"},
+                                                                  ScriptedResponse::Ending(ending));
+        response.framing = ScriptedResponse::Framing(framing);
+        server.enqueue(response);
+        const Outcome outcome = readAll(clientOf(server));
+        QCOMPARE(outcome.revisions, revisions);
+        QCOMPARE(outcome.error.has_value(), failed);
+    }
+
+    void anAnswerIsASignOfLife_data()
+    {
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("aliveAtOnce");
+        QTest::newRow("an event stream") << QByteArray("text/event-stream") << QByteArray() << true;
+        QTest::newRow("with parameters") << QByteArray("Text/Event-Stream; charset=utf-8") << QByteArray() << true;
+        QTest::newRow("another type, then a comment") << QByteArray("text/plain") << QByteArray(": hello\n") << false;
+        QTest::newRow("another type, then an event") << QByteArray("text/plain") << QByteArray("data: {\"rev\":4}\n")
+                                                     << false;
+    }
+    void anAnswerIsASignOfLife()
+    {
+        // Connected as soon as the server answers, though it may not send an
+        // event for a long time.
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, aliveAtOnce);
+        ScriptedHttpServer server;
+        ScriptedResponse response = ScriptedResponse::eventStream({}, ScriptedResponse::Ending::KeepOpen);
+        response.headers = {{"Content-Type", contentType}};
+        server.enqueue(response);
+        std::vector<EventStream::Event> events;
+        EventStream stream = clientOf(server).events();
+        QCoro::Task<void> reading = collect(stream.events(), &events);
+        QVERIFY(QTest::qWaitFor([&] { return server.openConnections() == 1; }, 5000));
+        if (aliveAtOnce) {
+            QVERIFY(QTest::qWaitFor([&] { return events.size() == 1; }, 5000));
+        } else {
+            QTest::qWait(100);
+            QVERIFY(events.empty());
+            server.sendToStreams(body);
+            QVERIFY(QTest::qWaitFor([&] { return !events.empty(); }, 5000));
+        }
+        server.sendToStreams("data: {\"rev\": 9}\n");
+        QVERIFY(QTest::qWaitFor([&] { return events.back() == EventStream::Event::changed(9); }, 5000));
+        stream.stop();
+        awaitTask(std::move(reading));
+        // Alive once, first, unless an event came first.
+        const bool eventFirst = body.startsWith("data:");
+        QCOMPARE(events.front(), eventFirst ? EventStream::Event::changed(4) : EventStream::Event::alive());
+        QCOMPARE(std::count(events.begin(), events.end(), EventStream::Event::alive()), eventFirst ? 0 : 1);
     }
 
     void streamOverTheNetwork_data()
