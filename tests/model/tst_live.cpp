@@ -2,8 +2,8 @@
 // answers, a sync after being down, every reachable network, and a flood of
 // events that must not hold up syncing.
 #include "ModelFixture.h"
+#include "support/EventFlood.h"
 
-#include <QElapsedTimer>
 #include <QSignalSpy>
 
 namespace {
@@ -125,26 +125,30 @@ private slots:
 
     void aFloodOfEventsLetsTheSyncRun()
     {
-        Session s;
-        QTRY_VERIFY(s.model->liveConnected());
-        s.settle();
-        const int pulls = s.pulls();
+        // A stream that never stops sending events, faster than they can be
+        // read: the sync still runs, again and again, one round for all the
+        // events that came during the one before.
+        ModelHarness h;
+        const auto account = h.server.addAccount();
+        EventFlood flood(h.server.port());
+        Credentials credentials = h.credentialsOf(account);
+        credentials.server = flood.url().toString();
+        h.store->stored = credentials;
+        auto model = h.makeModel();
+        int rounds = 0;
+        QObject::connect(model.get(), &AppModel::syncStatusChanged, model.get(), [&] {
+            rounds += model->syncStatus().kind == SyncStatus::Kind::Synced;
+        });
+        awaitTask(model->restore());
+        QTRY_VERIFY(flood.written() > qint64(8) << 20);
 
-        // Two million events in one burst, far more than can be read at once.
-        QByteArray flood;
-        const QByteArray event = "data: {\"rev\":7}\n";
-        flood.reserve(event.size() * 2'000'000);
-        for (int i = 0; i < 2'000'000; ++i)
-            flood += event;
-        s.h.server.sendEventLine(s.account.orgId, flood);
-        flood.clear();
-
-        // The sync runs while the events are still being read, and they all
-        // come down to a handful of rounds.
-        QTRY_VERIFY(s.pulls() > pulls);
-        QTRY_COMPARE_WITH_TIMEOUT(s.model->syncStatus().kind, SyncStatus::Kind::Synced, 30000);
-        s.settle();
-        QVERIFY2(s.pulls() - pulls < 1000, qPrintable(QString::number(s.pulls() - pulls)));
+        const int before = rounds;
+        const qint64 written = flood.written();
+        QTRY_VERIFY_WITH_TIMEOUT(rounds >= before + 3, 20000);
+        QVERIFY(model->liveConnected());
+        // Millions of events, a few rounds.
+        const qint64 events = (flood.written() - written) / EventFlood::kLine.size();
+        QVERIFY2(rounds - before < events / 1000, qPrintable(QStringLiteral("%1 rounds for %2 events").arg(rounds - before).arg(events)));
     }
 };
 

@@ -2,6 +2,7 @@
 // connection's request, errors, end and stop.
 
 #include "server/APIClient.h"
+#include "support/EventFlood.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/ServerTesting.h"
 
@@ -358,6 +359,29 @@ private slots:
         awaitTask(std::move(reading));
         QCOMPARE(outcome.error, std::nullopt);
         QVERIFY(server.waitForNoConnections());
+    }
+
+    void aFloodIsReadAPieceAtATime()
+    {
+        // A server that writes faster than events are read: what the client
+        // holds unread stays bounded, and the server is held back instead.
+        EventFlood flood;
+        const APIClient client(flood.url(), kToken, QStringLiteral("o1"));
+        constexpr qint64 wanted = 400'000;
+        qint64 read = 0;
+        qint64 mostAhead = 0;
+        EventStream stream = client.events();
+        Outcome outcome;
+        QCoro::Task<void> reading = consume(stream.revisions(), &outcome, [&](qint64) {
+            if (++read % 1000 == 0)
+                mostAhead = std::max(mostAhead, flood.written() - read * EventFlood::kLine.size());
+            if (read == wanted)
+                stream.stop();
+        });
+        awaitTask(std::move(reading), 60000);
+        QCOMPARE(outcome.error, std::nullopt);
+        QCOMPARE(read, wanted);
+        QVERIFY2(mostAhead < qint64(32) << 20, qPrintable(QString::number(mostAhead)));
     }
 
     void eventsOfALiveConnection()
