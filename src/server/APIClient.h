@@ -128,8 +128,8 @@ public:
     static bool isLocalAddress(const QString &host);
 
     // The person's text for a failed transfer.
-    static QString offlineMessage(QNetworkReply::NetworkError error, const QString &description,
-                                  bool networkDown = false);
+    static QString offlineMessage(
+        QNetworkReply::NetworkError error, const QString &description, bool networkDown = false);
 
     // ---- the request as sent, for the event stream and the tests ----
 

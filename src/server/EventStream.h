@@ -48,7 +48,7 @@ public:
     // What the stream tells its reader.
     struct Event {
         enum class Kind {
-            Alive,   // the server answered with an event stream, or sent a comment: connected
+            Alive, // the server answered with an event stream, or sent a comment: connected
             Changed, // a "data:" line, with its revision
         };
         Kind kind = Kind::Changed;

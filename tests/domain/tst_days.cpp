@@ -322,8 +322,8 @@ private slots:
             QVERIFY(!key.isEmpty());
             const int weekday = days.weekday(key);
             QVERIFY(weekday >= 0 && weekday <= 6);
-            for (qint64 n : {std::numeric_limits<qint64>::min(), qint64(-1), qint64(1),
-                             std::numeric_limits<qint64>::max()})
+            for (qint64 n :
+                {std::numeric_limits<qint64>::min(), qint64(-1), qint64(1), std::numeric_limits<qint64>::max()})
                 QVERIFY(!days.addingDays(key, n).isEmpty());
         }
     }

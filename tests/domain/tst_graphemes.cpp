@@ -87,23 +87,24 @@ private slots:
         const QString thumb = QStringLiteral("👍");
         const QString flag = QStringLiteral("🇩🇪");
         const QString family = QStringLiteral("👩\u200D👩\u200D👧");
-        QTest::newRow("emoji beside Devanagari") << QStringLiteral("@👍 क") << QStringList{"@", thumb, " ", "क"};
-        QTest::newRow("flag beside Thai") << (flag + QStringLiteral("ไทย"))
-                                          << QStringList{flag, QStringLiteral("ไ"), QStringLiteral("ท"), QStringLiteral("ย")};
+        QTest::newRow("emoji beside Devanagari") << QStringLiteral("@👍 क") << QStringList {"@", thumb, " ", "क"};
+        QTest::newRow("flag beside Thai")
+            << (flag + QStringLiteral("ไทย"))
+            << QStringList {flag, QStringLiteral("ไ"), QStringLiteral("ท"), QStringLiteral("ย")};
         QTest::newRow("combining mark beside Devanagari")
-            << QStringLiteral("@\u0301क") << QStringList{QStringLiteral("@\u0301"), QStringLiteral("क")};
+            << QStringLiteral("@\u0301क") << QStringList {QStringLiteral("@\u0301"), QStringLiteral("क")};
         QTest::newRow("Devanagari syllable with a vowel sign")
-            << (QStringLiteral("कि ") + family) << QStringList{QStringLiteral("कि"), " ", family};
-        QTest::newRow("CR LF stays one") << QStringLiteral("a\r\nक") << QStringList{"a", "\r\n", "क"};
-        QTest::newRow("ASCII CR LF") << QStringLiteral("a\r\n\n") << QStringList{"a", "\r\n", "\n"};
+            << (QStringLiteral("कि ") + family) << QStringList {QStringLiteral("कि"), " ", family};
+        QTest::newRow("CR LF stays one") << QStringLiteral("a\r\nक") << QStringList {"a", "\r\n", "क"};
+        QTest::newRow("ASCII CR LF") << QStringLiteral("a\r\n\n") << QStringList {"a", "\r\n", "\n"};
         QTest::newRow("lone surrogate") << (QString(QChar(0xD83D)) + QStringLiteral("x"))
-                                        << QStringList{QString(QChar(0xD83D)), "x"};
+                                        << QStringList {QString(QChar(0xD83D)), "x"};
     }
     void mixedScripts()
     {
         QFETCH(QString, text);
         QFETCH(QStringList, clusters);
-        std::vector<qsizetype> expected{0};
+        std::vector<qsizetype> expected {0};
         for (const QString &cluster : clusters)
             expected.push_back(expected.back() + cluster.size());
         QCOMPARE(unicode::graphemeBoundaries(text), expected);
@@ -130,7 +131,7 @@ private slots:
         const QuickEntry entry = QuickEntry::parse(QStringLiteral("@\u0301क #ไทย"));
         QCOMPARE(entry.projectQuery, std::nullopt);
         QCOMPARE(entry.description, QStringLiteral("@\u0301क"));
-        QCOMPARE(entry.tags, QStringList{QStringLiteral("ไทย")});
+        QCOMPARE(entry.tags, QStringList {QStringLiteral("ไทย")});
     }
 };
 

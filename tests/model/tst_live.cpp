@@ -136,9 +136,8 @@ private slots:
         h.store->stored = credentials;
         auto model = h.makeModel();
         int rounds = 0;
-        QObject::connect(model.get(), &AppModel::syncStatusChanged, model.get(), [&] {
-            rounds += model->syncStatus().kind == SyncStatus::Kind::Synced;
-        });
+        QObject::connect(model.get(), &AppModel::syncStatusChanged, model.get(),
+            [&] { rounds += model->syncStatus().kind == SyncStatus::Kind::Synced; });
         awaitTask(model->restore());
         QTRY_VERIFY(flood.written() > qint64(8) << 20);
 
@@ -148,7 +147,8 @@ private slots:
         QVERIFY(model->liveConnected());
         // Millions of events, a few rounds.
         const qint64 events = (flood.written() - written) / EventFlood::kLine.size();
-        QVERIFY2(rounds - before < events / 1000, qPrintable(QStringLiteral("%1 rounds for %2 events").arg(rounds - before).arg(events)));
+        QVERIFY2(rounds - before < events / 1000,
+            qPrintable(QStringLiteral("%1 rounds for %2 events").arg(rounds - before).arg(events)));
     }
 };
 

@@ -131,13 +131,20 @@ private slots:
         QTest::newRow("connect host") << "kestrelmoor://connect?state=" + kState + "&code=abc" << "" << mismatched;
         QTest::newRow("other scheme") << "https://auth?state=" + kState + "&code=abc" << "" << mismatched;
         // Scheme and host exactly as ours, compared on the text that came.
-        QTest::newRow("upper-case link") << "KESTRELMOOR://AUTH?state=" + kState + "&code=abc" << "" << mismatched;
-        QTest::newRow("upper-case host") << "kestrelmoor://Auth?state=" + kState + "&code=abc" << "" << mismatched;
-        QTest::newRow("upper-case scheme") << "Kestrelmoor://auth?state=" + kState + "&code=abc" << "" << mismatched;
-        QTest::newRow("a user before the host") << "kestrelmoor://x@auth?state=" + kState + "&code=abc" << "" << mismatched;
-        QTest::newRow("a port after the host") << "kestrelmoor://auth:1?state=" + kState + "&code=abc" << "" << mismatched;
-        QTest::newRow("a longer host") << "kestrelmoor://authx?state=" + kState + "&code=abc" << "" << mismatched;
-        QTest::newRow("a path after the host") << "kestrelmoor://auth/?state=" + kState + "&code=abc" << "abc" << 0;
+        QTest::newRow("upper-case link") << "KESTRELMOOR://AUTH?state=" + kState + "&code=abc"
+                                         << "" << mismatched;
+        QTest::newRow("upper-case host") << "kestrelmoor://Auth?state=" + kState + "&code=abc"
+                                         << "" << mismatched;
+        QTest::newRow("upper-case scheme") << "Kestrelmoor://auth?state=" + kState + "&code=abc"
+                                           << "" << mismatched;
+        QTest::newRow("a user before the host") << "kestrelmoor://x@auth?state=" + kState + "&code=abc"
+                                                << "" << mismatched;
+        QTest::newRow("a port after the host") << "kestrelmoor://auth:1?state=" + kState + "&code=abc"
+                                               << "" << mismatched;
+        QTest::newRow("a longer host") << "kestrelmoor://authx?state=" + kState + "&code=abc"
+                                       << "" << mismatched;
+        QTest::newRow("a path after the host") << "kestrelmoor://auth/?state=" + kState + "&code=abc"
+                                               << "abc" << 0;
     }
     void parseCallback()
     {

@@ -41,8 +41,8 @@ QCoro::Task<void> consume(QCoro::AsyncGenerator<qint64> revisions, Outcome *outc
 // Reads the events of a stream into `events` until it ends.
 QCoro::Task<void> collect(QCoro::AsyncGenerator<EventStream::Event> sequence, std::vector<EventStream::Event> *events)
 {
-    QCORO_FOREACH (const EventStream::Event &event, sequence)
-        events->push_back(event);
+    QCORO_FOREACH(const EventStream::Event &event, sequence)
+    events->push_back(event);
 }
 
 // Reads only the first element, then drops the sequence.
@@ -142,7 +142,7 @@ private slots:
     void theLastLineWithoutAnEnding()
     {
         EventLineReader reader;
-        QCOMPARE(reader.feed("data: {\"rev\": 1}\ndata: {\"rev\": 2}"), std::vector<qint64>{1});
+        QCOMPARE(reader.feed("data: {\"rev\": 1}\ndata: {\"rev\": 2}"), std::vector<qint64> {1});
         QCOMPARE(reader.finish(), std::optional<qint64>(2));
         QCOMPARE(reader.finish(), std::nullopt); // taken once
         QVERIFY(reader.feed(": ping").empty());
@@ -160,12 +160,12 @@ private slots:
         const int close = int(ScriptedResponse::Ending::Close);
         const int abort = int(ScriptedResponse::Ending::Abort);
         QTest::newRow("chunked, closed") << int(ScriptedResponse::Framing::Chunked) << close
-                                         << std::vector<qint64>{1, 2} << false;
-        QTest::newRow("ended by the connection") << int(ScriptedResponse::Framing::UntilClose) << close
-                                                 << std::vector<qint64>{1, 2} << false;
+                                         << std::vector<qint64> {1, 2} << false;
+        QTest::newRow("ended by the connection")
+            << int(ScriptedResponse::Framing::UntilClose) << close << std::vector<qint64> {1, 2} << false;
         // A reset connection loses the line it cut.
-        QTest::newRow("chunked, reset") << int(ScriptedResponse::Framing::Chunked) << abort
-                                        << std::vector<qint64>{1} << true;
+        QTest::newRow("chunked, reset") << int(ScriptedResponse::Framing::Chunked) << abort << std::vector<qint64> {1}
+                                        << true;
     }
     void theLastLineOverTheNetwork()
     {
@@ -174,8 +174,8 @@ private slots:
         QFETCH(std::vector<qint64>, revisions);
         QFETCH(bool, failed);
         ScriptedHttpServer server;
-        ScriptedResponse response = ScriptedResponse::eventStream({"data: {\"rev\": 1}\n", "data: {\"rev\": 2}"},
-                                                                  ScriptedResponse::Ending(ending));
+        ScriptedResponse response = ScriptedResponse::eventStream(
+            {"data: {\"rev\": 1}\n", "data: {\"rev\": 2}"}, ScriptedResponse::Ending(ending));
         response.framing = ScriptedResponse::Framing(framing);
         server.enqueue(response);
         const Outcome outcome = readAll(clientOf(server));
@@ -191,8 +191,8 @@ private slots:
         QTest::newRow("an event stream") << QByteArray("text/event-stream") << QByteArray() << true;
         QTest::newRow("with parameters") << QByteArray("Text/Event-Stream; charset=utf-8") << QByteArray() << true;
         QTest::newRow("another type, then a comment") << QByteArray("text/plain") << QByteArray(": hello\n") << false;
-        QTest::newRow("another type, then an event") << QByteArray("text/plain") << QByteArray("data: {\"rev\":4}\n")
-                                                     << false;
+        QTest::newRow("another type, then an event")
+            << QByteArray("text/plain") << QByteArray("data: {\"rev\":4}\n") << false;
     }
     void anAnswerIsASignOfLife()
     {

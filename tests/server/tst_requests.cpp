@@ -7,8 +7,8 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 
 using namespace std::chrono_literals;
 
@@ -25,8 +25,8 @@ APIClient clientOf(const ScriptedHttpServer &server, const QString &path = QStri
 QCoro::Task<void> readStream(EventStream stream)
 {
     auto revisions = stream.revisions();
-    QCORO_FOREACH (qint64 revision, revisions)
-        Q_UNUSED(revision);
+    QCORO_FOREACH(qint64 revision, revisions)
+    Q_UNUSED(revision);
 }
 
 // A server that answers every request with a 200 head and then a body that
@@ -187,7 +187,8 @@ private slots:
             QVERIFY(probe.listen(QHostAddress::LocalHost));
             closedPort = probe.serverPort();
         }
-        const APIClient nowhere(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(closedPort)), kToken, QStringLiteral("o1"));
+        const APIClient nowhere(
+            QUrl(QStringLiteral("http://127.0.0.1:%1").arg(closedPort)), kToken, QStringLiteral("o1"));
         QCOMPARE(apiErrorOf(nowhere.me()), APIError::offline(QStringLiteral("Can't reach the server.")));
 
         // The same with no network up is being offline.
@@ -238,8 +239,11 @@ private slots:
         large.chunks = {QByteArray(limit / 2, ' '), QByteArray(limit / 2, ' '), QByteArray(16, ' ')};
         large.framing = ScriptedResponse::Framing(framing);
         large.ending = ScriptedResponse::Ending(ending);
-        if (ending == int(ScriptedResponse::Ending::KeepOpen) && framing == int(ScriptedResponse::Framing::Length))
+        if (ending == int(ScriptedResponse::Ending::KeepOpen) && framing == int(ScriptedResponse::Framing::Length)) {
+            // Only the head's promise is past the limit so far.
+            large.chunks = {QByteArray(16, ' ')};
             large.contentLength = 4 * limit;
+        }
         server.enqueue(large);
         // A silence of a minute would end the last two rows otherwise.
         const APIClient client = clientOf(server).withTimeouts({.request = 60s}).withAnswerLimit(limit);
@@ -459,8 +463,8 @@ private slots:
         QTest::newRow("down: no host") << int(QNetworkReply::HostNotFoundError) << "" << true << offline;
         QTest::newRow("down: refused") << int(QNetworkReply::ConnectionRefusedError) << "" << true << offline;
         QTest::newRow("down: timeout") << int(QNetworkReply::TimeoutError) << "" << true << offline;
-        QTest::newRow("down: certificate") << int(QNetworkReply::SslHandshakeFailedError) << "" << true
-                                           << "The server's certificate isn't trusted.";
+        QTest::newRow("down: certificate")
+            << int(QNetworkReply::SslHandshakeFailedError) << "" << true << "The server's certificate isn't trusted.";
     }
     void aNetworkThatIsDownReadsOffline()
     {

@@ -80,8 +80,10 @@ private:
             return;
         }
         auto *upstream = new QTcpSocket(socket);
-        QObject::connect(upstream, &QTcpSocket::readyRead, socket, [socket, upstream] { socket->write(upstream->readAll()); });
-        QObject::connect(socket, &QTcpSocket::readyRead, upstream, [socket, upstream] { upstream->write(socket->readAll()); });
+        QObject::connect(
+            upstream, &QTcpSocket::readyRead, socket, [socket, upstream] { socket->write(upstream->readAll()); });
+        QObject::connect(
+            socket, &QTcpSocket::readyRead, upstream, [socket, upstream] { upstream->write(socket->readAll()); });
         QObject::connect(upstream, &QTcpSocket::disconnected, socket, [socket] { socket->disconnectFromHost(); });
         QObject::connect(socket, &QTcpSocket::disconnected, upstream, &QTcpSocket::abort);
         upstream->connectToHost(QHostAddress::LocalHost, m_upstreamPort);
@@ -100,7 +102,8 @@ EventFlood::EventFlood(quint16 upstreamPort)
     worker->moveToThread(&m_thread);
     QObject::connect(&m_thread, &QThread::finished, worker, &QObject::deleteLater);
     m_thread.start();
-    QMetaObject::invokeMethod(worker, [worker] { return worker->listen(); }, Qt::BlockingQueuedConnection, &m_port);
+    QMetaObject::invokeMethod(
+        worker, [worker] { return worker->listen(); }, Qt::BlockingQueuedConnection, &m_port);
     if (m_port == 0)
         qFatal("EventFlood: cannot listen on 127.0.0.1");
 }

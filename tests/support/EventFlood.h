@@ -32,8 +32,8 @@ public:
     int streams() const { return m_counts->streams; }
 
     struct Counts {
-        std::atomic<qint64> written{0};
-        std::atomic<int> streams{0};
+        std::atomic<qint64> written {0};
+        std::atomic<int> streams {0};
     };
 
 private:
