@@ -8,30 +8,8 @@
 
 namespace {
 
-// A signed-in model whose first round has run and whose sync task is quiet.
-struct Session {
-    ModelHarness h;
-    FakeSyncServer::Account account;
-    std::unique_ptr<AppModel> model;
-
-    Session()
-    {
-        account = h.server.addAccount();
-        h.store->stored = h.credentialsOf(account);
-        model = h.makeModel();
-        awaitTask(model->restore());
-        settle();
-    }
-
-    void settle()
-    {
-        QTest::qWait(2);
-        QVERIFY(QTest::qWaitFor([this] { return !model->syncTaskActive(); }, 5000));
-    }
-
-    int pulls() const { return h.server.requestCount(Route::Pull); }
-
-    std::optional<TimeEntry> localEntry(const QString &id) const
+struct Session : SyncedSession {
+    std::optional<TimeEntry> stored(const QString &id) const
     {
         return model->db()->read([&](Db &db) { return EntryStore::entry(db, id); });
     }
@@ -73,7 +51,7 @@ private slots:
         s.h.server.putEntry(s.account.orgId, elsewhere);
 
         QTRY_VERIFY(s.model->liveConnected());
-        QTRY_VERIFY(s.localEntry(elsewhere.id));
+        QTRY_VERIFY(s.stored(elsewhere.id));
         QCOMPARE(s.pulls(), pulls + 1);
         s.settle();
         QCOMPARE(s.model->syncStatus().kind, SyncStatus::Kind::Synced);

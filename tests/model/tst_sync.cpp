@@ -7,31 +7,7 @@
 
 namespace {
 
-// A signed-in model whose first round has run and whose sync task is quiet.
-struct Session {
-    ModelHarness h;
-    FakeSyncServer::Account account;
-    std::unique_ptr<AppModel> model;
-
-    explicit Session(double speedup = 100)
-    {
-        h.clock->speedup = speedup;
-        account = h.server.addAccount();
-        h.store->stored = h.credentialsOf(account);
-        model = h.makeModel();
-        awaitTask(model->restore());
-        settle();
-    }
-
-    // Waits until the sync task has ended.
-    void settle()
-    {
-        QTest::qWait(2);
-        QVERIFY(QTest::qWaitFor([this] { return !model->syncTaskActive(); }, 5000));
-    }
-
-    int pulls() const { return h.server.requestCount(Route::Pull); }
-};
+using Session = SyncedSession;
 
 QList<SyncStatus::Kind> kinds(const std::vector<SyncStatus> &seen)
 {
