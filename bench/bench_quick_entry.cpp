@@ -102,6 +102,20 @@ static void BM_ParseLine(benchmark::State &state)
 }
 BENCHMARK(BM_ParseLine)->Unit(benchmark::kMicrosecond);
 
+static void BM_ParseManyTags(benchmark::State &state)
+{
+    // Half the tags repeat an earlier one in capitals.
+    QString line = QStringLiteral("tagging");
+    for (int i = 0; i < state.range(0); ++i)
+        line += (i % 2 ? QStringLiteral(" #Tag%1") : QStringLiteral(" #tag%1")).arg(i / 2);
+    for (auto _ : state) {
+        QuickEntry entry = QuickEntry::parse(line);
+        benchmark::DoNotOptimize(entry);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ParseManyTags)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 static void BM_ActiveTokenAndApply(benchmark::State &state)
 {
     const QString line = QStringLiteral("fix webhook retries for the café API @acme-web #ops 1h30");

@@ -326,7 +326,7 @@ QCoro::Task<void> AppModel::signIn(QString address)
     std::exception_ptr failure;
     try {
         const QUrl page = BrowserSignIn::connectPage(server, pkce.challenge, state, device);
-        const QUrl callback = co_await attempt->start(page);
+        const QString callback = co_await attempt->start(page);
         const QString code = BrowserSignIn::parseCallback(callback, state);
         const NewApiToken token = co_await APIClient::exchange(server, code, pkce.verifier);
         if (!self)

@@ -3,9 +3,9 @@
 #include "model/AppModel.h"
 #include "server/BrowserSignIn.h"
 
-LinkOutcome connectLinkOutcome(const QUrl &url, bool liveSession)
+LinkOutcome connectLinkOutcome(const QString &link, bool liveSession)
 {
-    const std::optional<QString> server = BrowserSignIn::parseConnectLink(url);
+    const std::optional<QString> server = BrowserSignIn::parseConnectLink(link);
     if (!server)
         return {};
     if (liveSession)
@@ -13,14 +13,14 @@ LinkOutcome connectLinkOutcome(const QUrl &url, bool liveSession)
     return {true, server};
 }
 
-bool handleLink(AppModel &model, const QUrl &url)
+bool handleLink(AppModel &model, const QString &link)
 {
-    if (BrowserSignIn::callbackState(url)) {
+    if (BrowserSignIn::callbackState(link)) {
         // A callback for no sign-in, or for another one, changes nothing.
         WebSignIn *waiting = model.webSignIn();
-        return waiting && waiting->deliver(url);
+        return waiting && waiting->deliver(link);
     }
-    const LinkOutcome outcome = connectLinkOutcome(url, model.isSignedIn() && !model.sessionEnded());
+    const LinkOutcome outcome = connectLinkOutcome(link, model.isSignedIn() && !model.sessionEnded());
     if (outcome.server)
         model.setPendingServer(outcome.server);
     return outcome.raiseWindow;

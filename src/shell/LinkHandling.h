@@ -24,8 +24,9 @@ struct LinkOutcome {
 
 // The connect-link rule: `liveSession` is signed in with a session the
 // server has not ended.
-LinkOutcome connectLinkOutcome(const QUrl &url, bool liveSession);
+// Links are judged on their raw text: the URL parser lower-cases scheme and host.
+LinkOutcome connectLinkOutcome(const QString &link, bool liveSession);
 
 // Applies a received link to the model; true when the main window should
 // come forward (opening it first if it was closed).
-bool handleLink(AppModel &model, const QUrl &url);
+bool handleLink(AppModel &model, const QString &link);

@@ -45,7 +45,7 @@ private slots:
         QFETCH(bool, live);
         QFETCH(bool, raise);
         QFETCH(QString, server);
-        const LinkOutcome outcome = connectLinkOutcome(url, live);
+        const LinkOutcome outcome = connectLinkOutcome(url.toString(QUrl::FullyEncoded), live);
         QCOMPARE(outcome.raiseWindow, raise);
         QCOMPARE(outcome.server.value_or(QString()), server);
     }
@@ -57,12 +57,12 @@ private slots:
         auto model = h.makeModel();
 
         // Signed out: the address waits for the sign-in screen.
-        QVERIFY(handleLink(*model, connectLink(QStringLiteral("https://time.example.com"))));
+        QVERIFY(handleLink(*model, connectLink(QStringLiteral("https://time.example.com")).toString(QUrl::FullyEncoded)));
         QCOMPARE(model->pendingServer(), std::optional<QString>(QStringLiteral("https://time.example.com")));
         model->setPendingServer(std::nullopt);
 
         // A callback nobody waits for, or for another sign-in, does nothing.
-        QVERIFY(!handleLink(*model, QUrl(QStringLiteral("kestrelmoor://auth?state=nobody&code=c"))));
+        QVERIFY(!handleLink(*model, QStringLiteral("kestrelmoor://auth?state=nobody&code=c")));
 
         // The callback of the waiting sign-in completes it; a forged one does not.
         QUrl page;
@@ -70,19 +70,19 @@ private slots:
         awaiting::runInto<void>(model->signIn(h.server.url().toString()), std::make_shared<awaiting::State<void>>());
         QTRY_VERIFY(model->webSignIn() && model->webSignIn()->isWaiting() && !page.isEmpty());
         const QString state = QUrlQuery(page).queryItemValue(QStringLiteral("state"));
-        QVERIFY(!handleLink(*model, QUrl(QStringLiteral("kestrelmoor://auth?state=forged&code=c"))));
+        QVERIFY(!handleLink(*model, QStringLiteral("kestrelmoor://auth?state=forged&code=c")));
         QVERIFY(model->webSignIn()->isWaiting());
         h.server.addSignInCode(QStringLiteral("code-1"), account.userId);
-        QVERIFY(handleLink(*model, QUrl(QStringLiteral("kestrelmoor://auth?state=%1&code=code-1").arg(state))));
+        QVERIFY(handleLink(*model, QStringLiteral("kestrelmoor://auth?state=%1&code=code-1").arg(state)));
         QTRY_VERIFY(model->isSignedIn());
 
         // A live session: a connect link leaves it alone.
-        QVERIFY(handleLink(*model, connectLink(QStringLiteral("https://other.example.com"))));
+        QVERIFY(handleLink(*model, connectLink(QStringLiteral("https://other.example.com")).toString(QUrl::FullyEncoded)));
         QVERIFY(!model->pendingServer());
 
         // Ended by the server: the sign-in screen shows, and the link fills it.
         model->endSessionByServer();
-        QVERIFY(handleLink(*model, connectLink(QStringLiteral("https://other.example.com"))));
+        QVERIFY(handleLink(*model, connectLink(QStringLiteral("https://other.example.com")).toString(QUrl::FullyEncoded)));
         QCOMPARE(model->pendingServer(), std::optional<QString>(QStringLiteral("https://other.example.com")));
     }
 };

@@ -113,7 +113,7 @@ private slots:
             query.addQueryItem(QStringLiteral("state"), QUrlQuery(page).queryItemValue(QStringLiteral("state")));
             query.addQueryItem(QStringLiteral("error"), QStringLiteral("access_denied"));
             callback.setQuery(query);
-            QVERIFY(model->webSignIn()->deliver(callback));
+            QVERIFY(model->webSignIn()->deliver(callback.toString(QUrl::FullyEncoded)));
         };
         screen.setServer(h.server.url().toString());
         screen.submit();
