@@ -1,0 +1,424 @@
+#include "shell/MenuPanel.h"
+
+#include "controls/Fonts.h"
+#include "controls/PlainButton.h"
+#include "controls/PlainText.h"
+#include "controls/Shortcuts.h"
+#include "controls/Theme.h"
+#include "controls/ToastBar.h"
+#include "model/AppModel.h"
+#include "shell/ShellGlyphs.h"
+#include "timer/SyncBadgeState.h"
+#include "timer/TimerComposerController.h"
+
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+PlainLabel *textLabel(const QString &text, const QFont &font, const DynColor &color)
+{
+    auto *label = new PlainLabel(text);
+    label->setFont(font);
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, colorOf(color));
+    label->setPalette(p);
+    // The palette colour is resolved again when the scheme changes.
+    QObject::connect(&Theme::instance(), &Theme::schemeChanged, label, [label, color] {
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText, colorOf(color));
+        label->setPalette(p);
+    });
+    return label;
+}
+
+// A one-pixel line in the wash5 colour.
+class Divider : public QWidget {
+public:
+    Divider() { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), colorOf(palette::separator));
+        p.fillRect(rect(), colorOf(palette::wash5));
+    }
+};
+
+// What stands where a view of the timer belongs until one is given.
+QWidget *placeholder(const QString &text, int height)
+{
+    auto *label = textLabel(text, uiFont(12), palette::textTertiary);
+    label->setAlignment(Qt::AlignCenter);
+    label->setMinimumHeight(height);
+    return label;
+}
+
+// A plain list of the catalog's projects, for the project page's stand-in.
+QWidget *projectList(
+    AppModel *model, const std::optional<QString> &selected, std::function<void(const std::optional<QString> &)> pick)
+{
+    auto *list = new QListWidget;
+    list->setFrameShape(QFrame::NoFrame);
+    auto *none = new QListWidgetItem(QStringLiteral("No Project"), list);
+    if (!selected)
+        list->setCurrentItem(none);
+    std::vector<Project> projects;
+    for (const Project &project : model->catalog().projects) {
+        if (!project.archivedAt && !project.deletedAt)
+            projects.push_back(project);
+    }
+    std::sort(projects.begin(), projects.end(), [](const Project &a, const Project &b) { return a.name < b.name; });
+    for (const Project &project : projects) {
+        auto *item = new QListWidgetItem(project.name, list);
+        item->setData(Qt::UserRole, project.id);
+        if (selected == project.id)
+            list->setCurrentItem(item);
+    }
+    QObject::connect(list, &QListWidget::itemActivated, list, [pick](QListWidgetItem *item) {
+        const QVariant id = item->data(Qt::UserRole);
+        pick(id.isValid() ? std::optional<QString>(id.toString()) : std::nullopt);
+    });
+    QObject::connect(
+        list, &QListWidget::itemClicked, list, [list](QListWidgetItem *item) { emit list->itemActivated(item); });
+    return list;
+}
+
+// The sync state as a dot and a line, until the sync badge is given.
+class SyncLine : public QWidget {
+public:
+    explicit SyncLine(AppModel *model)
+        : m_model(model)
+    {
+        setFont(uiFont(11.5));
+        for (auto signal : {&AppModel::syncStatusChanged, &AppModel::pendingIdsChanged, &AppModel::refusedChanged,
+                 &AppModel::liveConnectedChanged, &AppModel::sessionEndedChanged, &AppModel::credentialsChanged})
+            connect(model, signal, this, [this] {
+                updateGeometry();
+                update();
+            });
+    }
+
+    QSize sizeHint() const override
+    {
+        const SyncBadgeState state = m_model ? SyncBadgeState::of(*m_model) : SyncBadgeState();
+        return {14 + fontMetrics().horizontalAdvance(state.text), fontMetrics().height() + 4};
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!m_model)
+            return;
+        const SyncBadgeState state = SyncBadgeState::of(*m_model);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const DynColor &tone = state.tone == SyncBadgeState::Tone::Red ? palette::red
+            : state.tone == SyncBadgeState::Tone::Teal                 ? palette::teal
+            : state.tone == SyncBadgeState::Tone::Orange               ? palette::orange
+                                                                       : palette::separator;
+        p.setPen(Qt::NoPen);
+        p.setBrush(colorOf(tone));
+        p.drawEllipse(QPointF(4, height() / 2.0), 3.5, 3.5);
+        p.setPen(colorOf(palette::textSecondary));
+        p.drawText(rect().adjusted(14, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
+            fontMetrics().elidedText(state.text, Qt::ElideRight, width() - 14));
+    }
+
+private:
+    QPointer<AppModel> m_model;
+};
+
+QWidget *padded(QWidget *inner, int left, int top, int right, int bottom)
+{
+    auto *box = new QWidget;
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(left, top, right, bottom);
+    layout->setSpacing(0);
+    layout->addWidget(inner);
+    return box;
+}
+
+} // namespace
+
+MenuPanelParts MenuPanelParts::placeholders()
+{
+    MenuPanelParts parts;
+    parts.composer = [](AppModel *model, std::function<void()>) {
+        auto *widget = placeholder(QStringLiteral("Timer composer"), 96);
+        auto *controller = new TimerComposerController(model, widget);
+        return Composer {widget, [controller](const std::optional<QString> &id) { controller->applyProject(id); }};
+    };
+    parts.recentList = [](AppModel *, auto, auto) { return placeholder(QStringLiteral("Recent work"), 160); };
+    parts.syncBadge = [](AppModel *model) -> QWidget * { return new SyncLine(model); };
+    parts.projectPicker = [](AppModel *model, const std::optional<QString> &selected, auto pick, auto) {
+        return projectList(model, selected, std::move(pick));
+    };
+    return parts;
+}
+
+MenuPanelParts MenuPanelParts::completed(MenuPanelParts parts)
+{
+    MenuPanelParts stand = placeholders();
+    if (!parts.composer)
+        parts.composer = std::move(stand.composer);
+    if (!parts.recentList)
+        parts.recentList = std::move(stand.recentList);
+    if (!parts.syncBadge)
+        parts.syncBadge = std::move(stand.syncBadge);
+    if (!parts.projectPicker)
+        parts.projectPicker = std::move(stand.projectPicker);
+    return parts;
+}
+
+MenuPanel::MenuPanel(AppModel *model, MenuPanelParts parts, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_parts(MenuPanelParts::completed(std::move(parts)))
+{
+    setFixedWidth(width);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_pages = new QStackedWidget;
+    layout->addWidget(m_pages);
+    m_signedOut = makeSignedOutPage();
+    m_main = makeMainPage();
+    m_project = makeProjectPage();
+    for (QWidget *page : {m_signedOut, m_main, m_project})
+        m_pages->addWidget(page);
+
+    // The footer's keys, while the panel is the active window.
+    const auto add = [this](Shortcut which, auto action) {
+        auto *shortcut = new QShortcut(keySequence(which), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, action);
+    };
+    add(Shortcut::openMain, [this] {
+        if (page() != Page::SignedOut)
+            openMain();
+    });
+    add(Shortcut::settings, [this] { openSettings(); });
+    add(Shortcut::quit, [this] { emit quitRequested(); });
+
+    connect(model, &AppModel::credentialsChanged, this, &MenuPanel::choosePage);
+    connect(model, &AppModel::dbChanged, this, &MenuPanel::choosePage);
+    choosePage();
+}
+
+MenuPanel::Page MenuPanel::page() const
+{
+    if (!m_model || !m_model->isSignedIn())
+        return Page::SignedOut;
+    return m_pickingProject ? Page::Project : Page::Main;
+}
+
+QSize MenuPanel::sizeHint() const
+{
+    // The page shown decides; the stack would take the tallest.
+    QWidget *current = m_pages->currentWidget();
+    const int height = current == m_project ? projectPageHeight
+        : current->hasHeightForWidth()      ? current->heightForWidth(width)
+                                            : current->sizeHint().height();
+    return {width, height};
+}
+
+void MenuPanel::choosePage()
+{
+    QWidget *want = nullptr;
+    switch (page()) {
+    case Page::SignedOut:
+        want = m_signedOut;
+        break;
+    case Page::Main:
+        want = m_main;
+        break;
+    case Page::Project:
+        want = m_project;
+        break;
+    }
+    if (m_pages->currentWidget() == want)
+        return;
+    for (QWidget *p : {m_signedOut, m_main, m_project})
+        p->setSizePolicy(QSizePolicy::Preferred, p == want ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    m_pages->setCurrentWidget(want);
+    updateGeometry();
+}
+
+QWidget *MenuPanel::makeSignedOutPage()
+{
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(12);
+    layout->addWidget(new ShellGlyphView(ShellGlyph::stopwatch, 28, 1.1, palette::textTertiary), 0, Qt::AlignHCenter);
+    auto *title
+        = textLabel(QStringLiteral("Sign in to start tracking"), uiFont(14, QFont::DemiBold), palette::textPrimary);
+    title->setAlignment(Qt::AlignCenter);
+    layout->addWidget(title);
+    auto *signIn = new QPushButton(QStringLiteral("Sign In\u2026"));
+    signIn->setObjectName(QStringLiteral("signIn"));
+    signIn->setDefault(true);
+    signIn->setFont(uiFont(13, QFont::Medium));
+    signIn->setMinimumWidth(120);
+    connect(signIn, &QPushButton::clicked, this, &MenuPanel::openMain);
+    layout->addWidget(signIn, 0, Qt::AlignHCenter);
+    auto *quit = new PlainButton(QStringLiteral("Quit"), uiFont(13), palette::textTertiary);
+    quit->setObjectName(QStringLiteral("quit"));
+    connect(quit, &QAbstractButton::clicked, this, &MenuPanel::quitRequested);
+    layout->addWidget(quit, 0, Qt::AlignHCenter);
+    return page;
+}
+
+QWidget *MenuPanel::makeMainPage()
+{
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_composer = m_parts.composer(m_model, [this] { showProjectPage(std::nullopt); });
+    layout->addWidget(padded(m_composer.widget, 16, 16, 16, 16));
+
+    // The toast bar hides itself while there is no toast; its box follows.
+    auto *toast = new ToastBar(m_model);
+    auto *toastBox = padded(toast, 12, 0, 12, 10);
+    const auto followToast = [toast, toastBox] { toastBox->setVisible(toast->toast().has_value()); };
+    connect(m_model, &AppModel::toastChanged, toastBox, followToast, Qt::QueuedConnection);
+    toastBox->setVisible(m_model->toast().has_value());
+    layout->addWidget(toastBox);
+
+    layout->addWidget(new Divider);
+
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(16, 10, 16, 4);
+    header->addWidget(textLabel(QStringLiteral("Start again"), uiFont(11, QFont::DemiBold), palette::textTertiary));
+    header->addStretch();
+    header->addWidget(textLabel(recentsRangeText(), uiFont(11), palette::separator));
+    layout->addLayout(header);
+
+    QWidget *recent = m_parts.recentList(
+        m_model, [this](const RecentDays::Group &group) { showProjectPage(group); },
+        [this](const TimeEntry &entry) { reveal(entry); });
+    recent->setMaximumHeight(recentListHeight);
+    layout->addWidget(padded(recent, 6, 0, 6, 6));
+
+    layout->addWidget(new Divider);
+
+    auto *footer = new QWidget;
+    footer->setFixedHeight(40);
+    auto *row = new QHBoxLayout(footer);
+    row->setContentsMargins(16, 0, 16, 0);
+    row->setSpacing(14);
+    row->addWidget(m_parts.syncBadge(m_model));
+    row->addStretch();
+    const auto button = [&](ShellGlyph glyph, const QString &name, const QString &help, Shortcut key) {
+        auto *b = new ShellGlyphButton(glyph, 15, palette::textSecondary, 24);
+        b->setObjectName(name);
+        b->setToolTip(toolTipText(withShortcut(help, key)));
+        b->setAccessibleName(help);
+        row->addWidget(b);
+        return b;
+    };
+    connect(button(ShellGlyph::window, QStringLiteral("open"), QStringLiteral("Open Kestrelmoor"), Shortcut::openMain),
+        &QAbstractButton::clicked, this, &MenuPanel::openMain);
+    connect(button(ShellGlyph::gear, QStringLiteral("settings"), QStringLiteral("Settings"), Shortcut::settings),
+        &QAbstractButton::clicked, this, &MenuPanel::openSettings);
+    connect(button(ShellGlyph::power, QStringLiteral("quit"), QStringLiteral("Quit Kestrelmoor"), Shortcut::quit),
+        &QAbstractButton::clicked, this, &MenuPanel::quitRequested);
+    layout->addWidget(footer);
+    return page;
+}
+
+QWidget *MenuPanel::makeProjectPage()
+{
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(14, 12, 14, 0);
+    auto *back = new PlainButton(QStringLiteral("\u2039 Back"), uiFont(13), palette::textSecondary);
+    back->setObjectName(QStringLiteral("back"));
+    back->setFixedWidth(50);
+    connect(back, &QAbstractButton::clicked, this, &MenuPanel::showMainPage);
+    header->addWidget(back);
+    header->addStretch();
+    header->addWidget(textLabel(QStringLiteral("Project"), uiFont(13, QFont::DemiBold), palette::textPrimary));
+    header->addStretch();
+    header->addSpacing(50); // balances the back button, so the title stays centred
+    layout->addLayout(header);
+    m_pickerSlot = new QVBoxLayout;
+    m_pickerSlot->setContentsMargins(0, 8, 0, 0);
+    layout->addLayout(m_pickerSlot, 1);
+    return page;
+}
+
+void MenuPanel::showProjectPage(std::optional<RecentDays::Group> group)
+{
+    if (!m_model || !m_model->isSignedIn())
+        return;
+    std::optional<QString> selected;
+    if (group)
+        selected = group->latest().projectId;
+    else if (m_model->running() && m_model->running()->projectId)
+        selected = m_model->running()->projectId;
+    else
+        selected = m_model->draft().projectId;
+    m_projectFor = std::move(group);
+    m_pickingProject = true;
+    // A fresh picker each time: its search starts empty and marks the current choice.
+    delete m_picker;
+    m_picker = m_parts.projectPicker(
+        m_model, selected, [this](const std::optional<QString> &id) { pickProject(id); }, [this] { showMainPage(); });
+    m_pickerSlot->addWidget(m_picker);
+    choosePage();
+    m_picker->setFocus();
+}
+
+void MenuPanel::showMainPage()
+{
+    m_pickingProject = false;
+    m_projectFor.reset();
+    choosePage();
+}
+
+void MenuPanel::pickProject(const std::optional<QString> &projectId)
+{
+    if (m_model && m_projectFor) {
+        m_model->bulkEdit(
+            m_projectFor->entries, [this, projectId](TimeEntry &entry) { m_model->applyProject(entry, projectId); });
+    } else if (m_composer.applyProject) {
+        m_composer.applyProject(projectId);
+    }
+    // The picker may be what called: it goes on the next turn.
+    if (m_picker)
+        m_picker->deleteLater();
+    showMainPage();
+}
+
+void MenuPanel::reveal(const TimeEntry &entry)
+{
+    if (!m_model)
+        return;
+    m_model->setCalendarReveal(CalendarReveal {entry.id, m_model->days().dayKey(entry.startAt), QUuid::createUuid()});
+    emit closeRequested();
+    emit openMainRequested();
+}
+
+void MenuPanel::openMain()
+{
+    emit closeRequested();
+    emit openMainRequested();
+}
+
+void MenuPanel::openSettings()
+{
+    emit closeRequested();
+    emit openSettingsRequested();
+}
