@@ -1,8 +1,11 @@
 #include "store/SyncEngine.h"
 
+#include "server/APIError.h"
 #include "store/EntryStore.h"
 
 #include <QDateTime>
+
+#include <limits>
 
 namespace {
 
@@ -18,15 +21,31 @@ QString deletedElsewhere(const QString &description)
 }
 
 // The server has an entry we hold at revision 0 ("never seen by the server")
-// but sent no copy of it. Its true revision is unknown, yet it is at least 1:
-// marking the row so makes the next local change capture it as a base and
-// queue a real delete or upsert, instead of treating the entry as unknown to
-// the server (a delete would then remove it here only). Any revision we send
-// for it that is stale just earns a conflict carrying the server's copy.
-TimeEntry acknowledged(TimeEntry entry)
+// but sent no copy of it. Its true revision is unknown, yet the server took
+// the change after everything pulled so far, so it lies above the stored
+// cursor: marking the row so makes the next local change capture it as a
+// base and queue a real delete or upsert, instead of treating the entry as
+// unknown to the server (a delete would then remove it here only), and a
+// revert to that base keeps the cursor where it is instead of pulling the
+// whole history again. Any revision we send for it that is stale just earns
+// a conflict carrying the server's copy.
+TimeEntry acknowledged(TimeEntry entry, qint64 since)
 {
-    entry.rev = std::max<qint64>(entry.rev, 1);
+    const qint64 above = since < std::numeric_limits<qint64>::max() ? std::max<qint64>(since, 0) + 1 : since;
+    entry.rev = std::max(entry.rev, above);
     return entry;
+}
+
+// Results are matched to the batch by id: one naming an entry that was not
+// sent, or carrying another entry than the one it names, would strip the
+// sent entries of their queue rows while another entry is overwritten. Such
+// an answer is not applied at all.
+void checkResultsMatch(const SyncPushResult &result, const SyncEngine::SentMap &sent)
+{
+    for (const MutationResult &r : result.results) {
+        if (!sent.contains(r.id) || (r.entry && r.entry->id != r.id))
+            throw APIError::badResponse();
+    }
 }
 
 void queueRemoval(Db &db, const QString &entryId, std::optional<TimeEntry> base, qint64 now)
@@ -254,6 +273,8 @@ std::vector<Mutation> SyncEngine::mutations(const std::vector<BatchItem> &batch,
 SyncEngine::PushOutcome SyncEngine::applyPushResults(
     const SyncPushResult &result, const SentMap &sent, qint64 now, Db &db)
 {
+    checkResultsMatch(result, sent);
+    const qint64 since = LocalDatabase::metaValue(db, MetaKey::since).value_or(0);
     PushOutcome outcome;
     for (const MutationResult &r : result.results) {
         std::optional<PendingChange> pending = db.fetch<PendingChange>(r.id);
@@ -297,7 +318,7 @@ SyncEngine::PushOutcome SyncEngine::applyPushResults(
             ++outcome.pushed;
             if (!r.entry) {
                 if (local && !local->deletedAt && local->rev < 1)
-                    db.save(acknowledged(*local));
+                    db.save(acknowledged(*local, since));
                 if (unchanged) {
                     db.remove<PendingChange>(r.id);
                     break;
@@ -306,7 +327,7 @@ SyncEngine::PushOutcome SyncEngine::applyPushResults(
                 // must still reach the server. What was sent is now the
                 // server's state, so it is the base the next merge needs.
                 if (wasSent && wasSent->op == Op::Upsert && wasSent->row) {
-                    pending->base = acknowledged(*wasSent->row);
+                    pending->base = acknowledged(*wasSent->row, since);
                     db.save(*pending);
                 }
                 ++outcome.requeued;

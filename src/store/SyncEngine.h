@@ -104,6 +104,9 @@ public:
     // The mutations for a batch, and what was sent for each entry. An upsert
     // whose entry row is missing gives none and stays queued.
     static std::vector<Mutation> mutations(const std::vector<BatchItem> &batch, SentMap &sent);
+    // Applies a push answer. One whose results do not match the batch (an id
+    // that was not sent, an entry under another id) throws BadResponse
+    // before anything is written.
     static PushOutcome applyPushResults(const SyncPushResult &result, const SentMap &sent, qint64 now, Db &db);
     static void applyPulledPage(const SyncPull &page, Db &db);
     // Three versions of one entry made into one, field group by field group;
