@@ -154,6 +154,7 @@ void AppModel::activate(const Credentials &credentials)
     m_engine = std::make_shared<SyncEngine>(db, std::make_shared<APIClient>(client));
     m_engine->setPageSize(pageSize);
     m_engine->setPushBatch(pushBatch);
+    m_engine->setSecrets({credentials.token});
     emit engineChanged();
 
     const quint64 generation = m_generation;

@@ -1,6 +1,7 @@
 #include "store/SyncEngine.h"
 
 #include "server/APIError.h"
+#include "server/Transfer.h"
 #include "store/EntryStore.h"
 
 #include <QDateTime>
@@ -70,9 +71,20 @@ struct SyncEngine::State {
     qint64 pushBatch = 500;
     bool running = false;
     bool again = false;
+    QStringList secrets;
 };
 
 namespace {
+
+// Refusal texts are stored and shown as they came: masked like every other
+// text from the server.
+void maskRefusals(SyncPushResult &result, const QStringList &secrets)
+{
+    for (MutationResult &r : result.results) {
+        if (r.error)
+            r.error = transfer::redact(*r.error, secrets);
+    }
+}
 
 void add(SyncEngine::RoundTally &tally, const SyncEngine::PushOutcome &outcome)
 {
@@ -101,6 +113,7 @@ struct SyncEngine::Rounds {
             if (body.mutations.empty())
                 co_return;
             SyncPushResult result = co_await s->api->push(std::move(body));
+            maskRefusals(result, s->secrets);
             const qint64 now = s->clock();
             auto apply = [result = std::move(result), sent = std::move(sent), now](
                              Db &db) { return applyPushResults(result, sent, now, db); };
@@ -211,6 +224,11 @@ bool SyncEngine::again() const
 void SyncEngine::setAgain(bool value)
 {
     m_state->again = value;
+}
+
+void SyncEngine::setSecrets(QStringList secrets)
+{
+    m_state->secrets = std::move(secrets);
 }
 
 QCoro::Task<SyncEngine::RoundTally> SyncEngine::sync()

@@ -84,6 +84,9 @@ public:
     void setRunning(bool value);
     bool again() const; // a round was asked for while one was in progress
     void setAgain(bool value);
+    // Texts (the session's token) blanked out of the server's refusals
+    // before they are stored and shown: a server may echo what it was sent.
+    void setSecrets(QStringList secrets);
 
     // One round: push, pull, and once more for as long as another round was
     // asked for meanwhile. A call made while a round runs returns the empty
