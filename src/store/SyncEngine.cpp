@@ -71,6 +71,7 @@ struct SyncEngine::State {
     qint64 pushBatch = 500;
     bool running = false;
     bool again = false;
+    bool halted = false;
     QStringList secrets;
 };
 
@@ -110,7 +111,7 @@ struct SyncEngine::Rounds {
             SentMap sent;
             SyncPush body;
             body.mutations = mutations(batch, sent);
-            if (body.mutations.empty())
+            if (body.mutations.empty() || s->halted)
                 co_return;
             SyncPushResult result = co_await s->api->push(std::move(body));
             maskRefusals(result, s->secrets);
@@ -151,14 +152,19 @@ struct SyncEngine::Rounds {
             s->again = true;
             co_return RoundTally {};
         }
+        if (s->halted)
+            co_return RoundTally {};
         s->running = true;
         s->again = false;
         RoundTally tally;
         try {
             for (;;) {
                 co_await push(s, &tally);
+                // Every request after the server ended the session would only be refused again.
+                if (s->halted)
+                    break;
                 co_await pull(s, &tally);
-                if (!s->again)
+                if (!s->again || s->halted)
                     break;
                 s->again = false;
             }
@@ -224,6 +230,11 @@ bool SyncEngine::again() const
 void SyncEngine::setAgain(bool value)
 {
     m_state->again = value;
+}
+
+void SyncEngine::halt()
+{
+    m_state->halted = true;
 }
 
 void SyncEngine::setSecrets(QStringList secrets)

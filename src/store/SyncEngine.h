@@ -84,6 +84,10 @@ public:
     void setRunning(bool value);
     bool again() const; // a round was asked for while one was in progress
     void setAgain(bool value);
+    // The server ended the session: from now on no round starts, and one
+    // under way sends no further request (an answer already on its way is
+    // still applied) and returns what it did.
+    void halt();
     // Texts (the session's token) blanked out of the server's refusals
     // before they are stored and shown: a server may echo what it was sent.
     void setSecrets(QStringList secrets);
