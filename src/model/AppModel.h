@@ -431,6 +431,9 @@ private:
     // The session. Every teardown moves the generation on.
     quint64 m_generation = 0;
     QString m_sessionMemberId;
+    // The credentials of the last session whose database did not open: sign-out
+    // removes that file too, so a damaged one can be left behind.
+    std::optional<Credentials> m_unopenedCredentials;
     std::vector<Observation> m_observations;
     QMetaObject::Connection m_pathMonitor;
     // The live loop: its number (moved on to cancel it) and its stream.

@@ -92,6 +92,36 @@ private slots:
         QCOMPARE(QFileInfo(path).size(), qint64(4096));
     }
 
+    void signingOutRemovesADatabaseThatDidNotOpen()
+    {
+        ModelHarness h;
+        const auto account = h.server.addAccount();
+        const Credentials credentials = h.credentialsOf(account);
+        h.store->stored = credentials;
+        auto model = h.makeModel();
+        const QString path = model->databasePath(credentials);
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        for (const QString &suffix : {QString(), QStringLiteral("-wal")}) {
+            QFile garbage(path + suffix);
+            QVERIFY(garbage.open(QIODevice::WriteOnly));
+            garbage.write(QByteArray(4096, 'x'));
+        }
+        awaitTask(model->restore());
+        QVERIFY(!model->isSignedIn());
+        QVERIFY(model->toast()->message.startsWith(QStringLiteral("Couldn't open the local database: ")));
+
+        awaitTask(model->signOut());
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(!QFile::exists(path + QStringLiteral("-wal")));
+        QVERIFY(!h.store->stored);
+
+        // The next sign-in of the account starts on a new file.
+        h.browserSignsIn(*model, account.userId);
+        awaitTask(model->signIn(h.server.url().toString()));
+        QVERIFY(model->isSignedIn());
+        QCOMPARE(model->db()->path(), path);
+    }
+
     void theDatabasePathNamesOneFileInsideTheDataFolder_data()
     {
         QTest::addColumn<QString>("server");
