@@ -10,6 +10,7 @@
 #include <QCoroFuture>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFuture>
 #include <QPromise>
 
@@ -134,6 +135,10 @@ void AppModel::activate(const Credentials &credentials)
     if (!server.isValid() || server.isEmpty() || server.isRelative())
         return;
 
+    // The data folder of an older version may be readable by others; the
+    // database makes the folders it creates private itself.
+    if (QFileInfo(m_env.dataFolder).isDir())
+        QFile::setPermissions(m_env.dataFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     LocalDatabase db;
     try {
         db = LocalDatabase::open(databasePath(credentials));

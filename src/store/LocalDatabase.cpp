@@ -135,6 +135,42 @@ void refuseForeignFile(const QString &path)
         throw DatabaseError(QStringLiteral("%1 is not a database.").arg(shownPath(path)));
 }
 
+// Entries, rates and members' addresses are nobody else's business on a
+// shared machine: the folder is the user's alone, and so is every file of the
+// database (SQLite gives its -wal and -shm files the main file's mode).
+constexpr QFile::Permissions privateFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+constexpr QFile::Permissions privateFile = QFile::ReadOwner | QFile::WriteOwner;
+
+// Creates the folder and any missing folder above it, each for the user
+// alone, and tightens the folder itself when it exists already.
+void makePrivateFolder(const QString &folder)
+{
+    QStringList missing;
+    for (QString at = QDir::cleanPath(folder); !QFileInfo::exists(at);) {
+        missing.prepend(at);
+        const QString parent = QFileInfo(at).absolutePath();
+        if (parent == at)
+            break;
+        at = parent;
+    }
+    for (const QString &dir : std::as_const(missing)) {
+        if (!QDir().mkdir(dir, privateFolder) && !QFileInfo(dir).isDir())
+            throw DatabaseError(QStringLiteral("Couldn't create the folder %1.").arg(shownPath(folder)));
+    }
+    if (!QFileInfo(folder).isDir())
+        throw DatabaseError(QStringLiteral("Couldn't create the folder %1.").arg(shownPath(folder)));
+    QFile::setPermissions(folder, privateFolder);
+}
+
+// The database file and whichever of its companions exist.
+void makePrivateFiles(const QString &path)
+{
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        if (QFileInfo::exists(path + suffix))
+            QFile::setPermissions(path + suffix, privateFile);
+    }
+}
+
 } // namespace
 
 // ---- the pool ----
@@ -259,6 +295,8 @@ void DatabasePool::open()
     auto writer = std::make_unique<sql::Connection>(m_path.toUtf8().toStdString(), sql::Connection::Role::Writer);
     std::set<QString> applied;
     checkSchema(*writer, applied);
+    // Before the journal mode brings the -wal and -shm files.
+    makePrivateFiles(m_path);
     // A committed edit must survive a power cut, so every commit reaches the disk.
     Db db(*writer);
     {
@@ -567,9 +605,7 @@ LocalDatabase::LocalDatabase(std::shared_ptr<DatabasePool> pool)
 LocalDatabase LocalDatabase::open(const QString &path)
 {
     const QFileInfo info(path);
-    const QString folder = info.absolutePath();
-    if (!QDir().mkpath(folder))
-        throw DatabaseError(QStringLiteral("Couldn't create the folder %1.").arg(shownPath(folder)));
+    makePrivateFolder(info.absolutePath());
     std::shared_ptr<DatabasePool> pool(new DatabasePool(info.absoluteFilePath()), &DatabasePool::release);
     pool->open();
     return LocalDatabase(std::move(pool));

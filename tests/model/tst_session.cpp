@@ -122,6 +122,23 @@ private slots:
         QCOMPARE(model->db()->path(), path);
     }
 
+    void theDataFolderIsTheUsersAlone()
+    {
+        ModelHarness h;
+        const auto account = h.server.addAccount();
+        QVERIFY(QDir().mkpath(h.dataFolder()));
+        QVERIFY(QFile::setPermissions(h.dataFolder(),
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+                | QFile::ReadOther | QFile::ExeOther));
+        auto model = h.makeModel();
+        model->activate(h.credentialsOf(account));
+        QVERIFY(model->isSignedIn());
+        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+            | QFile::WriteOther | QFile::ExeOther;
+        for (const QString &path : {h.dataFolder(), QFileInfo(model->db()->path()).absolutePath(), model->db()->path()})
+            QVERIFY2(!(QFileInfo(path).permissions() & others), qPrintable(path));
+    }
+
     void theDatabasePathNamesOneFileInsideTheDataFolder_data()
     {
         QTest::addColumn<QString>("server");

@@ -9,6 +9,8 @@
 
 #include <thread>
 
+#include <sys/stat.h>
+
 #include <SQLiteCpp/Database.h>
 
 namespace {
@@ -41,6 +43,15 @@ QString describeTable(const LocalDatabase &db, const QString &table)
         }
         return columns.join(u", ");
     });
+}
+
+// The permission bits of a file or folder; -1 when it is missing.
+int modeOf(const QString &path)
+{
+    struct stat info { };
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return -1;
+    return int(info.st_mode & 07777);
 }
 
 QCoro::Task<QString> failureOf(QCoro::Task<void> task)
@@ -199,6 +210,29 @@ private slots:
         }
         QCOMPARE(fileHash(t.path()), before);
         QCOMPARE(folderListing(folder), filesBefore);
+    }
+
+    void theFoldersAndFilesAreTheUsersAlone()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("data/host/member.sqlite"));
+        const auto filesArePrivate = [&] {
+            QCOMPARE(modeOf(dir.filePath(QStringLiteral("data/host"))), 0700);
+            for (const char *suffix : {"", "-wal", "-shm"})
+                QCOMPARE(modeOf(path + QLatin1String(suffix)), 0600);
+        };
+        {
+            const LocalDatabase db = LocalDatabase::open(path);
+            db.write([](Db &d) { EntryStore::save(d, makeEntry("e1"), 10); });
+            QCOMPARE(modeOf(dir.filePath(QStringLiteral("data"))), 0700);
+            filesArePrivate();
+        }
+        // Those of an earlier version, readable by everyone, are tightened on open.
+        QVERIFY(::chmod(QFile::encodeName(dir.filePath(QStringLiteral("data/host"))).constData(), 0755) == 0);
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0644) == 0);
+        const LocalDatabase db = LocalDatabase::open(path);
+        db.write([](Db &d) { EntryStore::save(d, makeEntry("e2"), 10); });
+        filesArePrivate();
     }
 
     void rowsReadBackAsWritten()
