@@ -14,8 +14,10 @@
 #include <algorithm>
 #include <condition_variable>
 #include <list>
+#include <map>
 #include <mutex>
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -109,6 +111,43 @@ struct Migration {
 // The names applied are kept in the table "migration".
 constexpr Migration migrations[] = {
     {"v1", &migrateV1}, {"v2", &migrateV2}, {"runningEntryIndex", &migrateRunningEntryIndex}};
+
+constexpr const char *migrationTableSql
+    = R"(CREATE TABLE IF NOT EXISTS "migration" ("name" TEXT PRIMARY KEY NOT NULL))";
+
+// The tables of a file by name, each with its columns: name, declared type,
+// NOT NULL and place in the primary key.
+using Schema = std::map<QString, std::vector<std::tuple<QString, QString, bool, qint64>>>;
+
+Schema readSchema(Db &db)
+{
+    Schema schema;
+    QStringList tables;
+    Query q
+        = db.query("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
+    while (q.next())
+        tables.append(q.get<QString>(0));
+    for (const QString &table : std::as_const(tables)) {
+        auto &columns = schema[table];
+        Query c = db.query(R"(SELECT name, upper(type), "notnull", pk FROM pragma_table_info(?))", table);
+        while (c.next())
+            columns.emplace_back(c.get<QString>(0), c.get<QString>(1), c.get<bool>(2), c.get<qint64>(3));
+    }
+    return schema;
+}
+
+// What the named migrations make of an empty database.
+Schema expectedSchema(const std::set<QString> &applied)
+{
+    sql::Connection memory(":memory:", sql::Connection::Role::Writer);
+    Db db(memory);
+    db.execute(migrationTableSql);
+    for (const Migration &migration : migrations) {
+        if (applied.contains(QLatin1String(migration.name)))
+            migration.run(db);
+    }
+    return readSchema(db);
+}
 
 bool isKnownMigration(const QString &name)
 {
@@ -313,16 +352,21 @@ void DatabasePool::open()
 }
 
 // Looks without writing: a file of a newer version, or a database that is
-// not ours, must stay exactly as it is.
+// not ours, must stay exactly as it is. A file is ours when its tables are
+// exactly those the migrations it names make: a table named like one of ours
+// is not enough.
 void DatabasePool::checkSchema(sql::Connection &connection, std::set<QString> &applied)
 {
-    std::set<QString> tables;
+    const QString migrationTable = QStringLiteral("migration");
+    const DatabaseError foreign(QStringLiteral("%1 is not a Kestrelmoor database.").arg(shownPath(m_path)));
+    Schema schema;
     try {
         Db db(connection);
-        Query q = db.query("SELECT name FROM sqlite_master WHERE type = 'table'");
-        while (q.next())
-            tables.insert(q.get<QString>(0));
-        if (tables.contains(QStringLiteral("migration"))) {
+        schema = readSchema(db);
+        const auto table = schema.find(migrationTable);
+        if (table != schema.end()) {
+            if (table->second != expectedSchema({}).at(migrationTable))
+                throw foreign;
             Query m = db.query("SELECT name FROM migration");
             while (m.next())
                 applied.insert(m.get<QString>(0));
@@ -334,15 +378,21 @@ void DatabasePool::checkSchema(sql::Connection &connection, std::set<QString> &a
                 QStringLiteral("%1 is not a database or is damaged (%2).").arg(shownPath(m_path), e.what()));
         throw;
     }
-    tables.erase(QStringLiteral("migration"));
-    std::erase_if(tables, [](const QString &t) { return t.startsWith(QLatin1String("sqlite_")); });
-    if (applied.empty() && !tables.empty())
-        throw DatabaseError(QStringLiteral("%1 is not a Kestrelmoor database.").arg(shownPath(m_path)));
+    schema.erase(migrationTable);
+    if (applied.empty()) {
+        if (!schema.empty())
+            throw foreign;
+        return; // new, or nothing in it yet
+    }
     for (const QString &name : applied) {
         if (!isKnownMigration(name))
             throw DatabaseError(
                 QStringLiteral("%1 was written by a newer version of Kestrelmoor.").arg(shownPath(m_path)));
     }
+    Schema expected = expectedSchema(applied);
+    expected.erase(migrationTable);
+    if (schema != expected)
+        throw foreign;
 }
 
 void DatabasePool::migrate(sql::Connection &connection, const std::set<QString> &applied)
@@ -352,7 +402,7 @@ void DatabasePool::migrate(sql::Connection &connection, const std::set<QString> 
             continue;
         SQLite::Transaction tx(connection.database(), SQLite::TransactionBehavior::IMMEDIATE);
         Db db(connection);
-        db.execute(R"(CREATE TABLE IF NOT EXISTS "migration" ("name" TEXT PRIMARY KEY NOT NULL))");
+        db.execute(migrationTableSql);
         // Another process may have got here first.
         const bool done = db.query("SELECT 1 FROM migration WHERE name = ?", migration.name).next();
         if (!done) {

@@ -172,6 +172,8 @@ private slots:
         QTest::newRow("damaged database") << 1 << "is not a database or is damaged";
         QTest::newRow("another program's database") << 2 << "is not a Kestrelmoor database.";
         QTest::newRow("newer version") << 3 << "was written by a newer version of Kestrelmoor.";
+        QTest::newRow("a table named like ours") << 4 << "is not a Kestrelmoor database.";
+        QTest::newRow("our migrations over other tables") << 5 << "is not a Kestrelmoor database.";
     }
 
     void refusesFilesThatAreNotOurs()
@@ -194,9 +196,16 @@ private slots:
             SQLite::Database raw(t.path().toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
             if (kind == 2)
                 raw.exec("CREATE TABLE notes (body TEXT); INSERT INTO notes VALUES ('keep me')");
-            else
+            else if (kind == 3)
                 raw.exec("CREATE TABLE migration (name TEXT PRIMARY KEY NOT NULL);"
                          "INSERT INTO migration VALUES ('v1'), ('v2'), ('v3')");
+            else if (kind == 4)
+                raw.exec("CREATE TABLE migration (id INTEGER PRIMARY KEY, name TEXT, applied_at INTEGER);"
+                         "INSERT INTO migration (name) VALUES ('v1')");
+            else
+                raw.exec("CREATE TABLE migration (name TEXT PRIMARY KEY NOT NULL);"
+                         "INSERT INTO migration VALUES ('v1');"
+                         "CREATE TABLE notes (body TEXT); INSERT INTO notes VALUES ('keep me')");
         }
         const QByteArray before = fileHash(t.path());
         const QStringList filesBefore = folderListing(folder);
