@@ -12,6 +12,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <list>
 #include <map>
@@ -24,6 +25,12 @@ namespace {
 // Concurrent readers: the main thread, the worker and the observation worker
 // each need at most one at a time; one more covers other threads.
 constexpr int maxReaders = 4;
+
+// How long a write waits while another process holds the file: on the main
+// thread, and elsewhere (in attempts of busyAttempt each).
+constexpr std::chrono::milliseconds mainThreadBusyWait {250};
+constexpr std::chrono::milliseconds busyWait {5000};
+constexpr std::chrono::milliseconds busyAttempt {50};
 
 DatabaseError closedError()
 {
@@ -453,16 +460,40 @@ void DatabasePool::writeTransaction(const std::function<void(Db &)> &body, bool 
 {
     if (m_writerOwner.load() == std::this_thread::get_id())
         throw DatabaseError(QStringLiteral("A write transaction is already open on this thread."));
-    std::unique_lock lock(m_writerMutex);
-    if (!m_writer)
-        throw closedError();
+
+    // Another process may hold the file. The main thread gives up soon: a
+    // failed save is shown, a frozen window is not. Other threads wait
+    // longer, in short attempts, letting go of the writer in between so that
+    // the main thread never waits behind their wait.
+    using Clock = std::chrono::steady_clock;
+    const bool mainThread = QThread::currentThread() == openingThread();
+    const Clock::time_point deadline = Clock::now() + (mainThread ? mainThreadBusyWait : busyWait);
+    std::unique_lock lock(m_writerMutex, std::defer_lock);
+    std::optional<SQLite::Transaction> tx;
+    for (;;) {
+        lock.lock();
+        if (!m_writer)
+            throw closedError();
+        const auto left = std::max(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()),
+            std::chrono::milliseconds(0));
+        const auto wait = mainThread ? left : std::min(left, busyAttempt);
+        sqlite3_busy_timeout(m_writer->database().getHandle(), int(wait.count()));
+        try {
+            tx.emplace(m_writer->database(), SQLite::TransactionBehavior::IMMEDIATE);
+            break;
+        } catch (const SQLite::Exception &e) {
+            if ((e.getErrorCode() & 0xff) != SQLITE_BUSY || Clock::now() >= deadline)
+                throw;
+        }
+        lock.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     m_writerOwner = std::this_thread::get_id();
     const auto clearOwner = qScopeGuard([this] { m_writerOwner = std::thread::id(); });
 
     sql::Connection &connection = *m_writer;
     connection.touched.clear();
     try {
-        SQLite::Transaction tx(connection.database(), SQLite::TransactionBehavior::IMMEDIATE);
         Db db(connection);
         body(db);
         // SQLite rolls back by itself after some failures; a closure that
@@ -471,11 +502,13 @@ void DatabasePool::writeTransaction(const std::function<void(Db &)> &body, bool 
             throw DatabaseError(QStringLiteral("The transaction was rolled back."));
         if (inject)
             throw DatabaseError(QStringLiteral("The database failed (injected fault)."));
-        tx.commit();
+        tx->commit();
     } catch (...) {
+        tx.reset();
         connection.touched.clear();
         throw;
     }
+    tx.reset();
     // Still holding the writer: observers are scheduled in commit order.
     if (!connection.touched.empty())
         committed(connection.touched);

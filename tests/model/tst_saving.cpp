@@ -3,6 +3,8 @@
 // meanwhile, bulk edits that skip locked entries, and the project change.
 #include "EditFixture.h"
 
+#include <SQLiteCpp/Database.h>
+
 class ModelSavingTest : public QObject {
     Q_OBJECT
 
@@ -173,6 +175,22 @@ private slots:
         QCOMPARE(s.toastMessage(), QStringLiteral("That entry was deleted, so there's nothing to change."));
         QVERIFY(!s.stored(deleted.id));
         QVERIFY(!s.model->db()->read([&](Db &db) { return EntryStore::pending(db, deleted.id); }));
+    }
+
+    void aFileHeldByAnotherProcessFailsTheSaveSoon()
+    {
+        EditSession s;
+        QVERIFY(s.start());
+        TimeEntry e = s.put(QStringLiteral("e1"), noon - 3600, noon);
+        SQLite::Database other(s.model->db()->path().toStdString(), SQLite::OPEN_READWRITE);
+        other.exec("BEGIN IMMEDIATE");
+        e.description = QStringLiteral("Renamed");
+        QVERIFY(!s.model->saveEntry(e));
+        QCOMPARE(s.toastMessage(), QStringLiteral("Couldn't save: database is locked"));
+        QVERIFY(!s.model->syncTaskActive());
+        other.exec("ROLLBACK");
+        QCOMPARE(s.stored(e.id)->description, QStringLiteral("Work on e1"));
+        QVERIFY(s.model->saveEntry(e));
     }
 
     void bulkEditsSkipLockedEntries_data()

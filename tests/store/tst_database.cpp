@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include <SQLiteCpp/Database.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -463,6 +464,36 @@ private slots:
         QCOMPARE(qsizetype(values.size()), 4 * perThread);
         QCOMPARE(meta(db, MetaKey::edit), std::optional<qint64>(4 * perThread));
         QCOMPARE(count(db, "pending"), 2 * perThread);
+    }
+
+    void anotherProcessHoldingTheFileNeverFreezesTheMainThread()
+    {
+        TempDatabase t;
+        const LocalDatabase db = t.open();
+        SQLite::Database other(t.path().toStdString(), SQLite::OPEN_READWRITE);
+        other.exec("BEGIN IMMEDIATE");
+        const quint64 begun = db.transactionCount();
+        std::optional<QString> workerFailure;
+        auto background = [&]() -> QCoro::Task<void> {
+            workerFailure = co_await failureOf(
+                db.asyncWrite([](Db &d) { EntryStore::save(d, makeEntry(QStringLiteral("worker")), 10); }));
+        };
+        QCoro::Task<void> worker = background();
+        QTRY_COMPARE(db.transactionCount(), begun + 1); // the worker waits for the file
+
+        // The main thread gives up on its own, without waiting for the worker's wait.
+        try {
+            db.write([](Db &d) { EntryStore::save(d, makeEntry(QStringLiteral("main")), 10); });
+            QFAIL("the write went through");
+        } catch (const SQLite::Exception &e) {
+            QCOMPARE(e.getErrorCode() & 0xff, SQLITE_BUSY);
+        }
+        // The worker is still trying, and gets through once the file is free.
+        other.exec("ROLLBACK");
+        QTRY_VERIFY_WITH_TIMEOUT(workerFailure.has_value(), 20000);
+        QCOMPARE(*workerFailure, QString());
+        QVERIFY(db.read([](Db &d) { return EntryStore::entry(d, QStringLiteral("worker")).has_value(); }));
+        QVERIFY(!db.read([](Db &d) { return EntryStore::entry(d, QStringLiteral("main")).has_value(); }));
     }
 
     void closeWaitsForQueuedWorkAndReleasesTheFiles()
