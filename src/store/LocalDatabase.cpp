@@ -1,5 +1,6 @@
 #include "store/LocalDatabase.h"
 
+#include <SQLiteCpp/Backup.h>
 #include <SQLiteCpp/Transaction.h>
 #include <sqlite3.h>
 
@@ -217,6 +218,28 @@ void makePrivateFiles(const QString &path)
     }
 }
 
+void setUpWriter(sql::Connection &writer, const QString &path)
+{
+    Db db(writer);
+    {
+        Query mode = db.query("PRAGMA journal_mode = WAL");
+        if (!mode.next() || mode.get<QString>(0).compare(u"wal", Qt::CaseInsensitive) != 0)
+            throw DatabaseError(QStringLiteral("%1 cannot be opened in WAL mode.").arg(shownPath(path)));
+    }
+    // A committed edit must survive a power cut, so every commit reaches the disk.
+    writer.database().exec("PRAGMA synchronous = FULL");
+    writer.database().exec("PRAGMA foreign_keys = OFF");
+}
+
+// The file the connection writes no longer has its path: removed (with its
+// folder, say) or renamed while open.
+bool hasMoved(sql::Connection &connection)
+{
+    int moved = 0;
+    return sqlite3_file_control(connection.database().getHandle(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK
+        && moved != 0;
+}
+
 } // namespace
 
 // ---- the pool ----
@@ -287,25 +310,28 @@ private:
 
     class ReaderLease {
     public:
-        ReaderLease(DatabasePool &pool, std::unique_ptr<sql::Connection> connection)
+        ReaderLease(DatabasePool &pool, std::unique_ptr<sql::Connection> connection, quint64 file)
             : m_pool(pool)
             , m_connection(std::move(connection))
+            , m_file(file)
         {
         }
-        ~ReaderLease() { m_pool.giveBack(std::move(m_connection)); }
+        ~ReaderLease() { m_pool.giveBack(std::move(m_connection), m_file); }
         sql::Connection &connection() { return *m_connection; }
 
     private:
         DatabasePool &m_pool;
         std::unique_ptr<sql::Connection> m_connection;
+        quint64 m_file; // the file it reads: see m_file below
     };
 
     void checkSchema(sql::Connection &connection, std::set<QString> &applied);
+    void bringBack();
     void migrate(sql::Connection &connection, const std::set<QString> &applied);
     void writeTransaction(const std::function<void(Db &)> &body, bool inject);
     void readTransaction(const std::function<void(Db &)> &body, bool inject, sql::TableSet *tracking);
     ReaderLease checkoutReader();
-    void giveBack(std::unique_ptr<sql::Connection> connection);
+    void giveBack(std::unique_ptr<sql::Connection> connection, quint64 file);
     void committed(const sql::TableSet &touched);
     void scheduleLocked(Watch &watch);
     void refresh(const std::shared_ptr<detail::ObserverBase> &observer);
@@ -323,6 +349,9 @@ private:
     std::vector<std::unique_ptr<sql::Connection>> m_idleReaders;
     int m_readerCount = 0;
     bool m_closed = false;
+    // Moves on when the file was brought back under its path: readers of the
+    // one before are closed instead of reused.
+    quint64 m_file = 0;
 
     std::mutex m_hubMutex;
     std::list<Watch> m_watches;
@@ -343,15 +372,7 @@ void DatabasePool::open()
     checkSchema(*writer, applied);
     // Before the journal mode brings the -wal and -shm files.
     makePrivateFiles(m_path);
-    // A committed edit must survive a power cut, so every commit reaches the disk.
-    Db db(*writer);
-    {
-        Query mode = db.query("PRAGMA journal_mode = WAL");
-        if (!mode.next() || mode.get<QString>(0).compare(u"wal", Qt::CaseInsensitive) != 0)
-            throw DatabaseError(QStringLiteral("%1 cannot be opened in WAL mode.").arg(shownPath(m_path)));
-    }
-    writer->database().exec("PRAGMA synchronous = FULL");
-    writer->database().exec("PRAGMA foreign_keys = OFF");
+    setUpWriter(*writer, m_path);
     migrate(*writer, applied);
     writer->touched.clear();
     std::lock_guard lock(m_writerMutex);
@@ -509,10 +530,55 @@ void DatabasePool::writeTransaction(const std::function<void(Db &)> &body, bool 
         throw;
     }
     tx.reset();
-    // Still holding the writer: observers are scheduled in commit order.
-    if (!connection.touched.empty())
-        committed(connection.touched);
+    const sql::TableSet touched = std::move(connection.touched);
     connection.touched.clear();
+    // A commit into a file without a name is gone when the program ends:
+    // it counts as saved only once the file is back under its path.
+    if (hasMoved(connection))
+        bringBack();
+    // Still holding the writer: observers are scheduled in commit order.
+    if (!touched.empty())
+        committed(touched);
+}
+
+// The open writer still holds every commit: written out to the path again
+// (SQLite's backup), the database goes on in that file, and the connections
+// of the lost one are replaced. A path someone else has put a file at is
+// left alone.
+void DatabasePool::bringBack()
+{
+    const QString lost = QStringLiteral("The local database %1 was removed while open and couldn't be put back")
+                             .arg(shownPath(m_path));
+    if (QFileInfo::exists(m_path))
+        throw DatabaseError(lost + QStringLiteral(": another file has taken its place."));
+    const QString copy = m_path + QStringLiteral(".restoring");
+    try {
+        makePrivateFolder(QFileInfo(m_path).absolutePath());
+        // Those of the removed file would be taken for the new one's.
+        for (const QString &companion :
+            {m_path + QStringLiteral("-wal"), m_path + QStringLiteral("-shm"), copy, copy + QStringLiteral("-journal")})
+            QFile::remove(companion);
+        {
+            SQLite::Database target(copy.toUtf8().toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            QFile::setPermissions(copy, privateFile);
+            SQLite::Backup backup(target, m_writer->database());
+            if (backup.executeStep() != SQLITE_DONE)
+                throw DatabaseError(QStringLiteral("the copy was not finished"));
+        }
+        if (!QFile::rename(copy, m_path))
+            throw DatabaseError(QStringLiteral("the copy could not take its place"));
+        auto writer = std::make_unique<sql::Connection>(m_path.toUtf8().toStdString(), sql::Connection::Role::Writer);
+        setUpWriter(*writer, m_path);
+        m_writer = std::move(writer);
+    } catch (const std::exception &e) {
+        QFile::remove(copy);
+        throw DatabaseError(lost + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+    }
+    std::lock_guard lock(m_readersMutex);
+    ++m_file;
+    m_readerCount -= int(m_idleReaders.size());
+    m_idleReaders.clear();
+    m_readerFree.notify_all();
 }
 
 void DatabasePool::readTransaction(const std::function<void(Db &)> &body, bool inject, sql::TableSet *tracking)
@@ -538,14 +604,16 @@ DatabasePool::ReaderLease DatabasePool::checkoutReader()
         if (!m_idleReaders.empty()) {
             std::unique_ptr<sql::Connection> connection = std::move(m_idleReaders.back());
             m_idleReaders.pop_back();
-            return ReaderLease(*this, std::move(connection));
+            return ReaderLease(*this, std::move(connection), m_file);
         }
         if (m_readerCount < maxReaders) {
             ++m_readerCount;
+            const quint64 file = m_file;
             lock.unlock();
             try {
                 return ReaderLease(*this,
-                    std::make_unique<sql::Connection>(m_path.toUtf8().toStdString(), sql::Connection::Role::Reader));
+                    std::make_unique<sql::Connection>(m_path.toUtf8().toStdString(), sql::Connection::Role::Reader),
+                    file);
             } catch (...) {
                 lock.lock();
                 --m_readerCount;
@@ -557,11 +625,12 @@ DatabasePool::ReaderLease DatabasePool::checkoutReader()
     }
 }
 
-void DatabasePool::giveBack(std::unique_ptr<sql::Connection> connection)
+void DatabasePool::giveBack(std::unique_ptr<sql::Connection> connection, quint64 file)
 {
     std::lock_guard lock(m_readersMutex);
-    if (m_closed) {
+    if (m_closed || file != m_file) {
         --m_readerCount;
+        m_readerFree.notify_one();
         return; // closed with the lease's end
     }
     m_idleReaders.push_back(std::move(connection));

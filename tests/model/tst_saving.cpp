@@ -193,6 +193,37 @@ private slots:
         QVERIFY(s.model->saveEntry(e));
     }
 
+    void editsAfterTheDataFolderWasRemovedAreKept()
+    {
+        EditSession s;
+        QVERIFY(s.start());
+        TimeEntry e = s.put(QStringLiteral("e1"), noon - 3600, noon);
+        const QString path = s.model->db()->path();
+        QVERIFY(QDir(s.h.dataFolder()).removeRecursively());
+
+        e.description = QStringLiteral("Renamed");
+        QVERIFY(s.model->saveEntry(e));
+        QVERIFY(!s.model->toast());
+        QVERIFY(QFileInfo::exists(path));
+        QTRY_COMPARE(s.stored(e.id)->description, QStringLiteral("Renamed"));
+        QTRY_VERIFY(!s.model->recents().empty() && s.model->recents().front().description == QStringLiteral("Renamed"));
+        QVERIFY(s.settle());
+
+        // Where the file cannot come back, no write is reported as saved.
+        QVERIFY(QDir(QFileInfo(path).absolutePath()).removeRecursively());
+        QFile blocker(QFileInfo(path).absolutePath());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        e.description = QStringLiteral("Lost");
+        QVERIFY(!s.model->saveEntry(e));
+        QVERIFY2(s.toastMessage().startsWith(QStringLiteral("Couldn't save: The local database ")),
+            qPrintable(s.toastMessage()));
+
+        s.model->teardown();
+        QVERIFY(QFile::remove(blocker.fileName()));
+        QVERIFY(!QFileInfo::exists(path));
+    }
+
     void bulkEditsSkipLockedEntries_data()
     {
         QTest::addColumn<QList<int>>("lockedOnes"); // indexes among three entries

@@ -496,6 +496,68 @@ private slots:
         QVERIFY(!db.read([](Db &d) { return EntryStore::entry(d, QStringLiteral("main")).has_value(); }));
     }
 
+    void aRemovedFileIsBroughtBackBeforeAWriteCounts()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("data/host/member.sqlite"));
+        LocalDatabase db = LocalDatabase::open(path);
+        db.write([](Db &d) { EntryStore::save(d, makeEntry("e1"), 10); });
+        QObject context;
+        QSet<QString> observed;
+        const Observation observation = db.observe(
+            [](Db &d) { return EntryStore::pendingIds(d); }, &context, [&](const QSet<QString> &v) { observed = v; });
+        QTRY_COMPARE(observed.size(), 1);
+
+        QVERIFY(QDir(dir.filePath(QStringLiteral("data"))).removeRecursively());
+        db.write([](Db &d) { EntryStore::save(d, makeEntry("e2"), 10); });
+        QVERIFY(QFileInfo::exists(path));
+        QCOMPARE(modeOf(dir.filePath(QStringLiteral("data/host"))), 0700);
+        QCOMPARE(modeOf(path), 0600);
+        // Readers and observations follow the file that is there now.
+        db.write([](Db &d) { EntryStore::save(d, makeEntry("e3"), 10); });
+        const QSet<QString> all {"e1", "e2", "e3"};
+        QCOMPARE(db.read([](Db &d) { return EntryStore::pendingIds(d); }), all);
+        QTRY_COMPARE(observed, all);
+
+        db.close();
+        QCOMPARE(LocalDatabase::open(path).read([](Db &d) { return EntryStore::pendingIds(d); }), all);
+    }
+
+    void aRemovedFileThatCannotComeBackFailsEveryWrite_data()
+    {
+        QTest::addColumn<bool>("fileInItsPlace");
+        QTest::newRow("a file where the folder was") << false;
+        QTest::newRow("another file in its place") << true;
+    }
+
+    void aRemovedFileThatCannotComeBackFailsEveryWrite()
+    {
+        QFETCH(bool, fileInItsPlace);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("host"));
+        const QString path = folder + QStringLiteral("/member.sqlite");
+        const LocalDatabase db = LocalDatabase::open(path);
+        db.write([](Db &d) { EntryStore::save(d, makeEntry("e1"), 10); });
+        QVERIFY(QDir(folder).removeRecursively());
+        QFile blocker(fileInItsPlace ? path : folder);
+        if (fileInItsPlace)
+            QVERIFY(QDir().mkpath(folder));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.write("someone else's\n");
+        blocker.close();
+
+        for (const char *id : {"e2", "e3"}) {
+            try {
+                db.write([&](Db &d) { EntryStore::save(d, makeEntry(id), 10); });
+                QFAIL("the write was reported as saved");
+            } catch (const DatabaseError &e) {
+                QVERIFY2(e.message().contains(QStringLiteral("was removed while open")), qPrintable(e.message()));
+            }
+        }
+        QCOMPARE(
+            fileHash(blocker.fileName()), QCryptographicHash::hash("someone else's\n", QCryptographicHash::Sha256));
+    }
+
     void closeWaitsForQueuedWorkAndReleasesTheFiles()
     {
         TempDatabase t;
