@@ -327,6 +327,8 @@ private:
 
     void checkSchema(sql::Connection &connection, std::set<QString> &applied);
     void bringBack();
+    // Brings the file back when it was removed; false when it was not.
+    bool bringBackIfMoved();
     void migrate(sql::Connection &connection, const std::set<QString> &applied);
     void writeTransaction(const std::function<void(Db &)> &body, bool inject);
     void readTransaction(const std::function<void(Db &)> &body, bool inject, sql::TableSet *tracking);
@@ -541,6 +543,19 @@ void DatabasePool::writeTransaction(const std::function<void(Db &)> &body, bool 
         committed(touched);
 }
 
+bool DatabasePool::bringBackIfMoved()
+{
+    // A read inside this thread's own write waits for nothing: the write
+    // itself finds out when it commits.
+    if (isWritingOnThisThread())
+        return false;
+    std::lock_guard lock(m_writerMutex);
+    if (!m_writer || !hasMoved(*m_writer))
+        return false;
+    bringBack();
+    return true;
+}
+
 // The open writer still holds every commit: written out to the path again
 // (SQLite's backup), the database goes on in that file, and the connections
 // of the lost one are replaced. A path someone else has put a file at is
@@ -597,6 +612,7 @@ void DatabasePool::readTransaction(const std::function<void(Db &)> &body, bool i
 
 DatabasePool::ReaderLease DatabasePool::checkoutReader()
 {
+    bool broughtBack = false;
     std::unique_lock lock(m_readersMutex);
     for (;;) {
         if (m_closed)
@@ -618,7 +634,14 @@ DatabasePool::ReaderLease DatabasePool::checkoutReader()
                 lock.lock();
                 --m_readerCount;
                 m_readerFree.notify_one();
-                throw;
+                // A file removed while open is found by the first new reader
+                // as often as by the next write.
+                lock.unlock();
+                if (broughtBack || !bringBackIfMoved())
+                    throw;
+                broughtBack = true;
+                lock.lock();
+                continue;
             }
         }
         m_readerFree.wait(lock);

@@ -523,6 +523,19 @@ private slots:
         QCOMPARE(LocalDatabase::open(path).read([](Db &d) { return EntryStore::pendingIds(d); }), all);
     }
 
+    void aReaderOpenedAfterTheFileWasRemovedBringsItBack()
+    {
+        TempDatabase t;
+        const LocalDatabase db = t.open();
+        db.write([](Db &d) { EntryStore::save(d, makeEntry("e1"), 10); });
+        QVERIFY(QFile::remove(t.path()));
+        // No reader was open yet: the first one needs the file under its path.
+        QCOMPARE(db.read([](Db &d) { return EntryStore::pendingIds(d); }), QSet<QString> {"e1"});
+        QVERIFY(QFileInfo::exists(t.path()));
+        db.write([](Db &d) { EntryStore::save(d, makeEntry("e2"), 10); });
+        QCOMPARE(db.read([](Db &d) { return EntryStore::pendingIds(d); }), (QSet<QString> {"e1", "e2"}));
+    }
+
     void aRemovedFileThatCannotComeBackFailsEveryWrite_data()
     {
         QTest::addColumn<bool>("fileInItsPlace");
