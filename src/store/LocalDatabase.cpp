@@ -332,6 +332,7 @@ private:
     void migrate(sql::Connection &connection, const std::set<QString> &applied);
     void writeTransaction(const std::function<void(Db &)> &body, bool inject);
     void readTransaction(const std::function<void(Db &)> &body, bool inject, sql::TableSet *tracking);
+    void readOnce(const std::function<void(Db &)> &body, bool inject, sql::TableSet *tracking);
     ReaderLease checkoutReader();
     void giveBack(std::unique_ptr<sql::Connection> connection, quint64 file);
     void committed(const sql::TableSet &touched);
@@ -597,6 +598,21 @@ void DatabasePool::bringBack()
 }
 
 void DatabasePool::readTransaction(const std::function<void(Db &)> &body, bool inject, sql::TableSet *tracking)
+{
+    // The readers of a file removed while open fail once they need its -wal
+    // or -shm again; brought back, the read runs once more on the file.
+    for (bool again = false;; again = true) {
+        try {
+            readOnce(body, inject, tracking);
+            return;
+        } catch (const SQLite::Exception &) {
+            if (again || !bringBackIfMoved())
+                throw;
+        }
+    }
+}
+
+void DatabasePool::readOnce(const std::function<void(Db &)> &body, bool inject, sql::TableSet *tracking)
 {
     ReaderLease reader = checkoutReader();
     sql::Connection &connection = reader.connection();

@@ -530,10 +530,30 @@ private slots:
         db.write([](Db &d) { EntryStore::save(d, makeEntry("e1"), 10); });
         QVERIFY(QFile::remove(t.path()));
         // No reader was open yet: the first one needs the file under its path.
+        // (Readers opened before need their -wal and -shm again now and then.)
         QCOMPARE(db.read([](Db &d) { return EntryStore::pendingIds(d); }), QSet<QString> {"e1"});
         QVERIFY(QFileInfo::exists(t.path()));
         db.write([](Db &d) { EntryStore::save(d, makeEntry("e2"), 10); });
         QCOMPARE(db.read([](Db &d) { return EntryStore::pendingIds(d); }), (QSet<QString> {"e1", "e2"}));
+    }
+
+    void aReaderThatLosesTheFileOnItsFirstReadBringsItBack()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("host"));
+        const LocalDatabase db = LocalDatabase::open(folder + QStringLiteral("/member.sqlite"));
+        db.write([](Db &d) { EntryStore::save(d, makeEntry("e1"), 10); });
+        // The reader opened the file; its first statement needs the -wal,
+        // which went with the folder.
+        bool removed = false;
+        const QSet<QString> ids = db.read([&](Db &d) {
+            if (!removed)
+                removed = QDir(folder).removeRecursively();
+            return EntryStore::pendingIds(d);
+        });
+        QVERIFY(removed);
+        QCOMPARE(ids, QSet<QString> {"e1"});
+        QVERIFY(QFileInfo::exists(folder + QStringLiteral("/member.sqlite")));
     }
 
     void aRemovedFileThatCannotComeBackFailsEveryWrite_data()
