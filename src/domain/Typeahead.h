@@ -68,6 +68,29 @@ int score(const Candidate &candidate, const QString &normalizedQuery);
 std::vector<Candidate> rank(
     const std::vector<Candidate> &candidates, const QString &query, const QStringList &recentIds);
 
+// Candidates with the normal forms and the name order that ranking compares,
+// worked out once: a field ranks the same projects on every keystroke, and
+// prepares them only when the catalog changes.
+class Prepared {
+public:
+    Prepared() = default;
+    explicit Prepared(std::vector<Candidate> candidates);
+
+    const std::vector<Candidate> &candidates() const { return m_candidates; }
+    // Positions in candidates(), in the order rank() gives them.
+    std::vector<size_t> rank(const QString &query, const QStringList &recentIds) const;
+
+private:
+    struct Keys {
+        QString name; // normalized
+        QString context; // normalized, "" without one
+        QString full; // context, a space and name; the name alone without a context
+        int nameOrder = 0; // by folded name, then context; equal keys share it
+    };
+    std::vector<Candidate> m_candidates;
+    std::vector<Keys> m_keys;
+};
+
 // Replaces the characters start..end with the completion (trigger included)
 // and leaves one space after it; the caret lands after that space.
 Completed apply(const QString &text, qsizetype start, qsizetype end, const QString &completion);
