@@ -6,6 +6,8 @@
 #include "model/AppModel.h"
 
 #include <QApplication>
+#include <QCoroSignal>
+#include <QDeadlineTimer>
 #include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QKeyEvent>
@@ -13,6 +15,9 @@
 #include <QStyleOptionFrame>
 
 namespace {
+
+// The longest wait for a created tag to reach the catalog.
+constexpr std::chrono::seconds catalogDelay {2};
 
 // The keys the suggestions may take. Shift and the keypad flag do not
 // matter; with Ctrl, Alt or Meta the key is a shortcut and goes on.
@@ -271,6 +276,15 @@ QCoro::Task<void> QuickEntryInput::createTag(
     if (model) {
         QCoro::Task<std::optional<QString>> ensuring = model->ensureTag(name);
         id = co_await std::move(ensuring);
+    }
+    // The model files a new tag in its database and the catalog shows it a
+    // moment later: wait for that (a little), or the line would keep the
+    // word as typed.
+    const QDeadlineTimer deadline(catalogDelay);
+    while (id && model && !model->catalog().tags.contains(*id) && !deadline.hasExpired()) {
+        auto shown
+            = qCoro(model.data(), &AppModel::catalogChanged, std::chrono::milliseconds(deadline.remainingTime()));
+        co_await std::move(shown);
     }
     if (!field)
         co_return;
