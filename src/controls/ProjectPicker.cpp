@@ -5,6 +5,7 @@
 #include "controls/Icons.h"
 #include "controls/ProjectDot.h"
 #include "controls/Theme.h"
+#include "controls/ThinScrollBar.h"
 #include "model/AppModel.h"
 
 #include <QAbstractScrollArea>
@@ -52,6 +53,7 @@ public:
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         verticalScrollBar()->setFocusPolicy(Qt::NoFocus);
         verticalScrollBar()->setSingleStep(rowMinHeight + rowSpacing);
+        makeThin(verticalScrollBar());
         viewport()->setMouseTracking(true);
         viewport()->setAutoFillBackground(false);
         setAutoFillBackground(false);

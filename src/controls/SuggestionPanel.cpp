@@ -6,6 +6,7 @@
 #include "controls/ProjectDot.h"
 #include "controls/SuggestionLayout.h"
 #include "controls/Theme.h"
+#include "controls/ThinScrollBar.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -70,6 +71,7 @@ public:
         setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         verticalScrollBar()->setFocusPolicy(Qt::NoFocus);
         verticalScrollBar()->setSingleStep(rowHeight + rowSpacing);
+        makeThin(verticalScrollBar());
         viewport()->setMouseTracking(true);
         viewport()->setAutoFillBackground(false);
         viewport()->setAttribute(Qt::WA_NoSystemBackground);
