@@ -4,9 +4,9 @@
 #include "domain/Unicode.h"
 
 #include <QRegularExpression>
-#include <QSet>
 
 #include <algorithm>
+#include <climits>
 
 QString QuickEntryOption::id() const
 {
@@ -41,7 +41,9 @@ QuickEntrySuggestions::QuickEntrySuggestions(const Catalog &catalog)
     std::sort(projects.begin(), projects.end(), [](const Project *a, const Project *b) { return a->id < b->id; });
     std::vector<Typeahead::Candidate> candidates;
     candidates.reserve(projects.size());
+    m_projectList.reserve(projects.size());
     for (const Project *p : projects) {
+        m_projectList.push_back(*p);
         candidates.push_back({.id = p->id,
             .name = p->name,
             .context = catalog.clientName(p->id),
@@ -69,28 +71,23 @@ std::vector<QuickEntryOption> QuickEntrySuggestions::options(
     // Marked recent only while nothing follows the trigger: once a letter is
     // typed the order is the match's, not the recency's.
     const bool markRecent = token->query.isEmpty();
-    const auto recentSet
-        = [&](const QStringList &ids) { return markRecent ? QSet<QString>(ids.begin(), ids.end()) : QSet<QString>(); };
 
     if (token->trigger == Typeahead::Trigger::Project) {
         const std::vector<size_t> ranked = m_projects.rank(token->query, recentUse.projectIds);
-        const QSet<QString> recent = recentSet(recentUse.projectIds);
+        const std::vector<int> recent = markRecent ? m_projects.recency(recentUse.projectIds) : std::vector<int>();
         out.reserve(ranked.size());
         for (const size_t i : ranked) {
-            const Typeahead::Candidate &c = m_projects.candidates()[i];
-            const auto project = m_catalog.projects.constFind(c.id);
-            if (project == m_catalog.projects.constEnd())
-                continue;
-            out.push_back({QuickEntryOption::ProjectChoice {*project, c.context, recent.contains(c.id)}});
+            out.push_back({QuickEntryOption::ProjectChoice {
+                m_projectList[i], m_projects.candidates()[i].context, markRecent && recent[i] != INT_MAX}});
         }
         return out;
     }
 
     const std::vector<size_t> ranked = m_tags.rank(token->query, recentUse.tagIds);
-    const QSet<QString> recent = recentSet(recentUse.tagIds);
+    const std::vector<int> recent = markRecent ? m_tags.recency(recentUse.tagIds) : std::vector<int>();
     out.reserve(ranked.size() + 1);
     for (const size_t i : ranked)
-        out.push_back({QuickEntryOption::TagChoice {m_liveTags[i], recent.contains(m_liveTags[i].id)}});
+        out.push_back({QuickEntryOption::TagChoice {m_liveTags[i], markRecent && recent[i] != INT_MAX}});
 
     const QString name = trimmedOfSpacesAndTabs(token->query);
     if (!name.isEmpty() && online) {

@@ -72,6 +72,7 @@ public:
 private:
     Catalog m_catalog;
     Typeahead::Prepared m_projects; // projects not deleted, by id
+    std::vector<Project> m_projectList; // in the same order
     Typeahead::Prepared m_tags; // live tags, by name
     std::vector<Tag> m_liveTags; // in the same order
     std::vector<QString> m_liveTagKeys; // their normalized names

@@ -127,6 +127,7 @@ Prepared::Prepared(std::vector<Candidate> candidates)
         k.full = fullText(k.name, k.context);
         folded[i] = unicode::folded(c.name);
         contexts[i] = unicode::composed(c.context.value_or(QString()));
+        m_byId.insert(c.id, i);
     }
 
     const auto compareNames = [&](size_t a, size_t b) {
@@ -134,16 +135,28 @@ Prepared::Prepared(std::vector<Candidate> candidates)
             return byName;
         return unicode::compareComposed(contexts[a], contexts[b]);
     };
-    std::vector<size_t> byName(count);
+    m_byName.resize(count);
     for (size_t i = 0; i < count; ++i)
-        byName[i] = i;
-    std::sort(byName.begin(), byName.end(), [&](size_t a, size_t b) { return compareNames(a, b) < 0; });
+        m_byName[i] = i;
+    std::stable_sort(m_byName.begin(), m_byName.end(), [&](size_t a, size_t b) { return compareNames(a, b) < 0; });
     int order = 0;
     for (size_t i = 0; i < count; ++i) {
-        if (i > 0 && compareNames(byName[i - 1], byName[i]) != 0)
+        if (i > 0 && compareNames(m_byName[i - 1], m_byName[i]) != 0)
             ++order;
-        m_keys[byName[i]].nameOrder = order;
+        m_keys[m_byName[i]].nameOrder = order;
     }
+}
+
+std::vector<int> Prepared::recency(const QStringList &recentIds) const
+{
+    std::vector<int> out(m_candidates.size(), INT_MAX);
+    for (qsizetype i = 0; i < recentIds.size(); ++i) {
+        for (auto at = m_byId.constFind(recentIds[i]); at != m_byId.cend() && at.key() == recentIds[i]; ++at) {
+            int &r = out[*at];
+            r = std::min(r, int(std::min<qsizetype>(i, INT_MAX - 1)));
+        }
+    }
+    return out;
 }
 
 std::vector<size_t> Prepared::rank(const QString &query, const QStringList &recentIds) const
@@ -156,37 +169,14 @@ std::vector<size_t> Prepared::rank(const QString &query, const QStringList &rece
         }
     }
     const QString q = blank ? QString() : normalizedName(query);
-
-    QHash<QString, int> recency;
-    recency.reserve(recentIds.size());
-    for (qsizetype i = 0; i < recentIds.size(); ++i) {
-        if (!recency.contains(recentIds[i]))
-            recency.insert(recentIds[i], int(std::min<qsizetype>(i, INT_MAX - 1)));
-    }
+    const std::vector<int> recent = recency(recentIds);
 
     struct Keyed {
         size_t index;
         int score;
         int recency;
     };
-    std::vector<Keyed> kept;
-    kept.reserve(m_candidates.size());
-    for (size_t i = 0; i < m_candidates.size(); ++i) {
-        const Candidate &candidate = m_candidates[i];
-        int points = 0;
-        if (q.isEmpty()) {
-            if (candidate.archived)
-                continue;
-        } else {
-            const Keys &k = m_keys[i];
-            points = scoreNormalized(k.name, k.context, k.full, q);
-            if (points <= 0)
-                continue;
-        }
-        kept.push_back({i, points, recentIds.isEmpty() ? INT_MAX : recency.value(candidate.id, INT_MAX)});
-    }
-
-    std::stable_sort(kept.begin(), kept.end(), [&](const Keyed &a, const Keyed &b) {
+    const auto before = [&](const Keyed &a, const Keyed &b) {
         if (a.score != b.score)
             return a.score > b.score;
         if (a.recency != b.recency)
@@ -196,9 +186,36 @@ std::vector<size_t> Prepared::rank(const QString &query, const QStringList &rece
         if (archivedA != archivedB)
             return !archivedA;
         return m_keys[a.index].nameOrder < m_keys[b.index].nameOrder;
-    });
+    };
 
     std::vector<size_t> ranked;
+    if (q.isEmpty()) {
+        // The live candidates: the few recent ones first, by recency, then the
+        // rest in the name order worked out ahead; no sort of them all.
+        std::vector<Keyed> leading;
+        for (size_t i = 0; i < m_candidates.size(); ++i) {
+            if (recent[i] != INT_MAX && !m_candidates[i].archived)
+                leading.push_back({i, 0, recent[i]});
+        }
+        std::stable_sort(leading.begin(), leading.end(), before);
+        ranked.reserve(m_candidates.size());
+        for (const Keyed &k : leading)
+            ranked.push_back(k.index);
+        for (const size_t i : m_byName) {
+            if (recent[i] == INT_MAX && !m_candidates[i].archived)
+                ranked.push_back(i);
+        }
+        return ranked;
+    }
+
+    std::vector<Keyed> kept;
+    for (size_t i = 0; i < m_candidates.size(); ++i) {
+        const Keys &k = m_keys[i];
+        const int points = scoreNormalized(k.name, k.context, k.full, q);
+        if (points > 0)
+            kept.push_back({i, points, recent[i]});
+    }
+    std::stable_sort(kept.begin(), kept.end(), before);
     ranked.reserve(kept.size());
     for (const Keyed &k : kept)
         ranked.push_back(k.index);

@@ -10,6 +10,7 @@
 
 #include "domain/TimeEntry.h"
 
+#include <QMultiHash>
 #include <QString>
 #include <QStringList>
 
@@ -79,6 +80,10 @@ public:
     const std::vector<Candidate> &candidates() const { return m_candidates; }
     // Positions in candidates(), in the order rank() gives them.
     std::vector<size_t> rank(const QString &query, const QStringList &recentIds) const;
+    // For each candidate, its place in `recentIds` (the first, when listed
+    // twice); INT_MAX for one not listed. Costs a look-up per recent id, not
+    // per candidate.
+    std::vector<int> recency(const QStringList &recentIds) const;
 
 private:
     struct Keys {
@@ -89,6 +94,8 @@ private:
     };
     std::vector<Candidate> m_candidates;
     std::vector<Keys> m_keys;
+    std::vector<size_t> m_byName; // positions by nameOrder, equal ones in their given order
+    QMultiHash<QString, size_t> m_byId;
 };
 
 // Replaces the characters start..end with the completion (trigger included)
