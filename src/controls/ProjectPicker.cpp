@@ -295,6 +295,7 @@ ProjectPicker::ProjectPicker(AppModel *model, std::optional<QString> selected, Q
     connect(m_search, &QLineEdit::textChanged, this, [this] {
         m_highlight = 0;
         rebuild();
+        m_list->ensureVisible(m_highlight);
     });
     connect(m_search, &QLineEdit::returnPressed, this, [this] {
         if (m_highlight >= 0 && size_t(m_highlight) < m_items.size())
@@ -320,10 +321,9 @@ void ProjectPicker::rebuild()
     const QStringList recent = m_model ? recentProjectIds(m_model->recents()) : QStringList();
     m_groups = m_index.groups(recent, m_selected, m_search->text());
     m_items = flattened(m_groups);
-    // A catalog change leaves the highlight where it was; an index past the
-    // end does nothing until an arrow key brings it back.
+    // A catalog change leaves the highlight (and the scrolling) where it
+    // was; an index past the end does nothing until an arrow key brings it back.
     m_list->rebuild();
-    m_list->ensureVisible(m_highlight);
 }
 
 void ProjectPicker::setHighlight(int highlight)
