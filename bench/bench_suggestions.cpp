@@ -5,6 +5,7 @@
 // from every live project (the "@" alone) to a handful. Also: preparing the
 // catalog (once per catalog change) and the project picker's groups per
 // keystroke. Goal: under 2 ms per keystroke.
+#include "BenchNames.h"
 #include "controls/ProjectPickerRules.h"
 #include "controls/QuickEntryRules.h"
 #include "controls/SuggestionPanel.h"
@@ -19,18 +20,6 @@ namespace {
 constexpr int clientCount = 200;
 constexpr int tagCount = 300;
 
-QString word(QRandomGenerator &random)
-{
-    static const char *const syllables[] = {"ka", "re", "mo", "lin", "web", "sto", "ar", "vel", "de", "sign", "pro",
-        "ject", "ops", "tu", "na", "cé", "ré", "ün", "ba", "zo"};
-    QString text;
-    const int count = 1 + int(random.bounded(3));
-    for (int i = 0; i < count; ++i)
-        text += QString::fromUtf8(syllables[random.bounded(int(std::size(syllables)))]);
-    text[0] = text[0].toUpper();
-    return text;
-}
-
 // Projects named like "Webde Sign", two in three with a client, one in ten archived.
 Catalog catalog(int projects)
 {
@@ -38,10 +27,10 @@ Catalog catalog(int projects)
     Catalog c;
     for (int i = 0; i < clientCount; ++i) {
         const QString id = QStringLiteral("client-%1").arg(i);
-        c.clients.insert(id, Client {.id = id, .name = word(random) + QStringLiteral(" Inc.")});
+        c.clients.insert(id, Client {.id = id, .name = bench::word(random) + QStringLiteral(" Inc.")});
     }
     for (int i = 0; i < projects; ++i) {
-        Project p {.id = QStringLiteral("project-%1").arg(i), .name = word(random) + u' ' + word(random)};
+        Project p {.id = QStringLiteral("project-%1").arg(i), .name = bench::word(random) + u' ' + bench::word(random)};
         if (random.bounded(3) != 0)
             p.clientId = QStringLiteral("client-%1").arg(random.bounded(clientCount));
         if (random.bounded(10) == 0)
@@ -52,7 +41,7 @@ Catalog catalog(int projects)
     }
     for (int i = 0; i < tagCount; ++i) {
         const QString id = QStringLiteral("tag-%1").arg(i);
-        c.tags.insert(id, Tag {.id = id, .name = word(random)});
+        c.tags.insert(id, Tag {.id = id, .name = bench::word(random)});
     }
     return c;
 }

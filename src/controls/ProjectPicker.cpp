@@ -4,16 +4,14 @@
 #include "controls/Fonts.h"
 #include "controls/Icons.h"
 #include "controls/ProjectDot.h"
+#include "controls/RowListArea.h"
 #include "controls/Theme.h"
-#include "controls/ThinScrollBar.h"
 #include "model/AppModel.h"
 
-#include <QAbstractScrollArea>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollBar>
 
 #include <algorithm>
 #include <chrono>
@@ -42,21 +40,12 @@ QFont nameFont()
 
 // ---- the list ----
 
-class ProjectPickerList : public QAbstractScrollArea {
+class ProjectPickerList : public RowListArea {
 public:
     explicit ProjectPickerList(ProjectPicker *picker)
-        : QAbstractScrollArea(picker)
+        : RowListArea(picker, rowMinHeight + rowSpacing)
         , m_picker(picker)
     {
-        setFrameShape(QFrame::NoFrame);
-        setFocusPolicy(Qt::NoFocus);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        verticalScrollBar()->setFocusPolicy(Qt::NoFocus);
-        verticalScrollBar()->setSingleStep(rowMinHeight + rowSpacing);
-        makeThin(verticalScrollBar());
-        viewport()->setMouseTracking(true);
-        viewport()->setAutoFillBackground(false);
-        setAutoFillBackground(false);
     }
 
     // Lays the rows out again for the picker's groups.
@@ -82,9 +71,7 @@ public:
                 add({QString(), item++, 0, clientLine ? std::max(rowMinHeight, twoLines + 4) : rowMinHeight});
             }
         }
-        m_contentHeight = m_rows.empty() ? 0 : y + listBottom;
-        updateRange();
-        viewport()->update();
+        setContentHeight(m_rows.empty() ? 0 : y + listBottom);
     }
 
     // The row of item `index`, in viewport coordinates.
@@ -93,32 +80,18 @@ public:
         const auto row = std::find_if(m_rows.begin(), m_rows.end(), [&](const Row &r) { return r.item == index; });
         if (row == m_rows.end())
             return {};
-        return QRect(
-            listInset, row->top - verticalScrollBar()->value(), viewport()->width() - 2 * listInset, row->height);
+        return QRect(listInset, row->top - scrolled(), viewport()->width() - 2 * listInset, row->height);
     }
 
     // The least scrolling that shows item `index` whole.
-    void ensureVisible(int index)
+    void reveal(int index)
     {
-        const QRect rect = itemRect(index);
-        if (rect.isNull())
-            return;
-        QScrollBar *bar = verticalScrollBar();
-        if (rect.top() < 0)
-            bar->setValue(bar->value() + rect.top());
-        else if (rect.bottom() >= viewport()->height())
-            bar->setValue(bar->value() + rect.bottom() + 1 - viewport()->height());
+        const auto row = std::find_if(m_rows.begin(), m_rows.end(), [&](const Row &r) { return r.item == index; });
+        if (row != m_rows.end())
+            ensureVisible(row->top, row->top + row->height);
     }
 
 protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QAbstractScrollArea::resizeEvent(event);
-        updateRange();
-    }
-
-    void scrollContentsBy(int, int) override { viewport()->update(); }
-
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(viewport());
@@ -130,7 +103,7 @@ protected:
                 picker::noMatchText(m_picker->m_search->text()));
             return;
         }
-        const int scroll = verticalScrollBar()->value();
+        const int scroll = scrolled();
         const int height = viewport()->height();
         auto row = std::upper_bound(
             m_rows.begin(), m_rows.end(), scroll, [](int y, const Row &r) { return y < r.top + r.height; });
@@ -143,25 +116,18 @@ protected:
         }
     }
 
-    void mouseMoveEvent(QMouseEvent *event) override
-    {
-        const int index = itemAt(event->position().toPoint());
-        if (index >= 0 && index != m_picker->m_highlight)
-            m_picker->setHighlight(index);
-    }
+    void rowEntered(int row) override { m_picker->setHighlight(row); }
+    void rowClicked(int row) override { m_picker->pick(row); }
 
-    void mousePressEvent(QMouseEvent *event) override
+    int rowAt(const QPoint &point) const override
     {
-        m_pressed = event->button() == Qt::LeftButton ? itemAt(event->position().toPoint()) : -1;
-    }
-
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        const int index = itemAt(event->position().toPoint());
-        const bool clicked = event->button() == Qt::LeftButton && index >= 0 && index == m_pressed;
-        m_pressed = -1;
-        if (clicked)
-            m_picker->pick(index);
+        const int y = point.y() + scrolled();
+        const auto row = std::upper_bound(
+            m_rows.begin(), m_rows.end(), y, [](int at, const Row &r) { return at < r.top + r.height; });
+        if (row == m_rows.end() || row->item < 0 || y < row->top || point.x() < listInset
+            || point.x() >= viewport()->width() - listInset)
+            return -1;
+        return row->item;
     }
 
 private:
@@ -171,23 +137,6 @@ private:
         int top = 0;
         int height = 0;
     };
-
-    int itemAt(const QPoint &point) const
-    {
-        const int y = point.y() + verticalScrollBar()->value();
-        const auto row = std::upper_bound(
-            m_rows.begin(), m_rows.end(), y, [](int at, const Row &r) { return at < r.top + r.height; });
-        if (row == m_rows.end() || row->item < 0 || y < row->top || point.x() < listInset
-            || point.x() >= viewport()->width() - listInset)
-            return -1;
-        return row->item;
-    }
-
-    void updateRange()
-    {
-        verticalScrollBar()->setPageStep(viewport()->height());
-        verticalScrollBar()->setRange(0, std::max(0, m_contentHeight - viewport()->height()));
-    }
 
     void paintHeader(QPainter &p, const QRect &rect, const QString &title) const
     {
@@ -268,8 +217,6 @@ private:
 
     ProjectPicker *m_picker;
     std::vector<Row> m_rows;
-    int m_contentHeight = 0;
-    int m_pressed = -1;
 };
 
 // ---- the picker ----
@@ -295,7 +242,7 @@ ProjectPicker::ProjectPicker(AppModel *model, std::optional<QString> selected, Q
     connect(m_search, &QLineEdit::textChanged, this, [this] {
         m_highlight = 0;
         rebuild();
-        m_list->ensureVisible(m_highlight);
+        m_list->reveal(m_highlight);
     });
     connect(m_search, &QLineEdit::returnPressed, this, [this] {
         if (m_highlight >= 0 && size_t(m_highlight) < m_items.size())
@@ -329,7 +276,7 @@ void ProjectPicker::rebuild()
 void ProjectPicker::setHighlight(int highlight)
 {
     m_highlight = highlight;
-    m_list->ensureVisible(highlight);
+    m_list->reveal(highlight);
     m_list->viewport()->update();
 }
 

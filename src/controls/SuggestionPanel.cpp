@@ -4,9 +4,9 @@
 #include "controls/Glass.h"
 #include "controls/Icons.h"
 #include "controls/ProjectDot.h"
+#include "controls/RowListArea.h"
 #include "controls/SuggestionLayout.h"
 #include "controls/Theme.h"
-#include "controls/ThinScrollBar.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -15,7 +15,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
-#include <QScrollBar>
 
 #include <cmath>
 
@@ -59,114 +58,65 @@ qreal drawLine(
 
 // ---- rows ----
 
-class SuggestionRows : public QAbstractScrollArea {
+class SuggestionRows : public RowListArea {
 public:
     explicit SuggestionRows(SuggestionList *list)
-        : QAbstractScrollArea(list)
+        : RowListArea(list, rowHeight + rowSpacing)
         , m_list(list)
     {
-        setFrameShape(QFrame::NoFrame);
-        setFocusPolicy(Qt::NoFocus);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        verticalScrollBar()->setFocusPolicy(Qt::NoFocus);
-        verticalScrollBar()->setSingleStep(rowHeight + rowSpacing);
-        makeThin(verticalScrollBar());
-        viewport()->setMouseTracking(true);
-        viewport()->setAutoFillBackground(false);
-        viewport()->setAttribute(Qt::WA_NoSystemBackground);
-        setAutoFillBackground(false);
     }
 
     int count() const { return int(m_list->m_content.options.size()); }
 
-    int contentHeight() const { return count() * (rowHeight + rowSpacing) - rowSpacing + rowInset; }
-
     // Row `index` in viewport coordinates.
     QRect rowRect(int index) const
     {
-        return QRect(rowInset, index * (rowHeight + rowSpacing) - verticalScrollBar()->value(),
-            viewport()->width() - 2 * rowInset, rowHeight);
+        return QRect(
+            rowInset, index * (rowHeight + rowSpacing) - scrolled(), viewport()->width() - 2 * rowInset, rowHeight);
     }
 
-    int rowAt(const QPoint &point) const
+    void refresh() { setContentHeight(count() * (rowHeight + rowSpacing) - rowSpacing + rowInset); }
+
+    // The least scrolling that shows row `index` whole.
+    void reveal(int index)
     {
-        const int y = point.y() + verticalScrollBar()->value();
+        if (index >= 0 && index < count())
+            ensureVisible(index * (rowHeight + rowSpacing), index * (rowHeight + rowSpacing) + rowHeight);
+    }
+
+protected:
+    int rowAt(const QPoint &point) const override
+    {
+        const int y = point.y() + scrolled();
         const int index = y / (rowHeight + rowSpacing);
         if (y < 0 || index >= count() || !rowRect(index).contains(point))
             return -1;
         return index;
     }
 
-    void updateRange()
+    void rowEntered(int row) override
     {
-        verticalScrollBar()->setPageStep(viewport()->height());
-        verticalScrollBar()->setRange(0, std::max(0, contentHeight() - viewport()->height()));
+        if (m_list->m_onHighlight)
+            m_list->m_onHighlight(row);
     }
 
-    // The least scrolling that shows row `index` whole.
-    void ensureVisible(int index)
+    void rowClicked(int row) override
     {
-        if (index < 0 || index >= count())
-            return;
-        const int top = index * (rowHeight + rowSpacing);
-        const int bottom = top + rowHeight;
-        QScrollBar *bar = verticalScrollBar();
-        if (top < bar->value())
-            bar->setValue(top);
-        else if (bottom > bar->value() + viewport()->height())
-            bar->setValue(bottom - viewport()->height());
+        if (m_list->m_onAccept)
+            m_list->m_onAccept(row);
     }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QAbstractScrollArea::resizeEvent(event);
-        updateRange();
-    }
-
-    void scrollContentsBy(int, int) override { viewport()->update(); }
 
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(viewport());
         p.setRenderHint(QPainter::Antialiasing);
         const int highlight = m_list->shownHighlight();
-        const int first = std::max(0, verticalScrollBar()->value() / (rowHeight + rowSpacing));
-        for (int i = first; i < count(); ++i) {
+        for (int i = std::max(0, scrolled() / (rowHeight + rowSpacing)); i < count(); ++i) {
             const QRect row = rowRect(i);
             if (row.top() > viewport()->height())
                 break;
             paintRow(p, i, row, i == highlight);
         }
-    }
-
-    void mouseMoveEvent(QMouseEvent *event) override
-    {
-        const int index = rowAt(event->position().toPoint());
-        if (index >= 0 && index != m_hovered) {
-            m_hovered = index;
-            if (m_list->m_onHighlight)
-                m_list->m_onHighlight(index);
-        } else if (index < 0) {
-            m_hovered = -1;
-        }
-    }
-
-    void leaveEvent(QEvent *) override { m_hovered = -1; }
-
-    void mousePressEvent(QMouseEvent *event) override
-    {
-        m_pressed = event->button() == Qt::LeftButton ? rowAt(event->position().toPoint()) : -1;
-    }
-
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        const int index = rowAt(event->position().toPoint());
-        const bool clicked = event->button() == Qt::LeftButton && index >= 0 && index == m_pressed;
-        m_pressed = -1;
-        if (clicked && m_list->m_onAccept)
-            m_list->m_onAccept(index);
     }
 
 private:
@@ -218,8 +168,6 @@ private:
     }
 
     SuggestionList *m_list;
-    int m_hovered = -1;
-    int m_pressed = -1;
 };
 
 // ---- list ----
@@ -247,7 +195,7 @@ void SuggestionList::setContent(Content content)
         resize(sizeHint());
         layOut();
     }
-    static_cast<SuggestionRows *>(m_rows)->updateRange();
+    static_cast<SuggestionRows *>(m_rows)->refresh();
     if (sized || shownHighlight() != oldHighlight)
         scrollToHighlight();
     update();
@@ -301,7 +249,7 @@ void SuggestionList::resizeEvent(QResizeEvent *)
 
 void SuggestionList::scrollToHighlight()
 {
-    static_cast<SuggestionRows *>(m_rows)->ensureVisible(shownHighlight());
+    static_cast<SuggestionRows *>(m_rows)->reveal(shownHighlight());
 }
 
 bool SuggestionList::event(QEvent *event)
