@@ -150,11 +150,8 @@ private:
 
     void paintItem(QPainter &p, const QRect &rect, const ProjectPickerItem &item, bool highlighted) const
     {
-        if (highlighted) {
-            QPainterPath shape;
-            shape.addRoundedRect(QRectF(rect), 8, 8);
-            p.fillPath(shape, colorOf(palette::wash6));
-        }
+        if (highlighted)
+            paintHighlight(p, rect, 8);
         const QRectF row(rect);
         qreal x = row.left() + rowPadding;
         qreal right = row.right() + 1 - rowPadding;

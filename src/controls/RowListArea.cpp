@@ -1,8 +1,11 @@
 #include "controls/RowListArea.h"
 
+#include "controls/Theme.h"
 #include "controls/ThinScrollBar.h"
 
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QScrollBar>
 
 RowListArea::RowListArea(QWidget *parent, int scrollStep)
@@ -39,6 +42,13 @@ void RowListArea::ensureVisible(int top, int bottom)
         bar->setValue(top);
     else if (bottom > bar->value() + viewport()->height())
         bar->setValue(bottom - viewport()->height());
+}
+
+void RowListArea::paintHighlight(QPainter &p, const QRect &row, qreal radius)
+{
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(row), radius, radius);
+    p.fillPath(shape, colorOf(palette::wash6));
 }
 
 void RowListArea::updateRange()

@@ -7,6 +7,8 @@
 
 #include <QAbstractScrollArea>
 
+class QPainter;
+
 class RowListArea : public QAbstractScrollArea {
 public:
     // `scrollStep`: what a wheel notch or an arrow of the bar scrolls.
@@ -23,6 +25,8 @@ protected:
     // The least scrolling that shows the content from `top` to `bottom`.
     void ensureVisible(int top, int bottom);
     int scrolled() const;
+    // The highlighted row's wash6 background, rounded by `radius`.
+    static void paintHighlight(QPainter &painter, const QRect &row, qreal radius);
 
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;

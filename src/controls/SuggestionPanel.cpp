@@ -124,11 +124,8 @@ private:
     {
         const SuggestionList::Content &content = m_list->m_content;
         const QuickEntryOption &option = content.options[size_t(index)];
-        if (highlighted) {
-            QPainterPath shape;
-            shape.addRoundedRect(QRectF(rect), 7, 7);
-            p.fillPath(shape, colorOf(palette::wash6));
-        }
+        if (highlighted)
+            paintHighlight(p, rect, 7);
         const QRectF row(rect);
         qreal x = row.left() + rowPadding;
         const qreal right = row.right() + 1 - rowPadding;
