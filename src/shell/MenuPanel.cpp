@@ -66,6 +66,9 @@ QWidget *projectList(
 {
     auto *list = new QListWidget;
     list->setFrameShape(QFrame::NoFrame);
+    list->setContentsMargins(8, 0, 8, 8);
+    list->setFont(uiFont(13));
+    list->viewport()->setAutoFillBackground(false);
     auto *none = new QListWidgetItem(QStringLiteral("No Project"), list);
     if (!selected)
         list->setCurrentItem(none);

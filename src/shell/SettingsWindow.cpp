@@ -231,6 +231,7 @@ QWidget *SettingsWindow::makeAccount()
     m_waitingValue = new PlainLabel;
     syncForm->addRow(m_waitingLabel, m_waitingValue);
     auto *syncNow = new QPushButton(QStringLiteral("Sync Now"));
+    syncNow->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     syncNow->setObjectName(QStringLiteral("syncNow"));
     connect(syncNow, &QPushButton::clicked, this, [this] {
         if (!m_model || !m_model->isSignedIn() || m_model->sessionEnded())
@@ -238,7 +239,7 @@ QWidget *SettingsWindow::makeAccount()
         m_model->startLive();
         m_model->requestSync();
     });
-    syncForm->addRow(syncNow);
+    syncForm->addRow(QString(), syncNow);
     layout->addWidget(sync);
 
     auto *out = section();

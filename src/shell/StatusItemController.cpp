@@ -61,6 +61,11 @@ StatusPanel::StatusPanel(MenuPanel *content, QWidget *parent)
     resize(size);
 }
 
+QSize StatusPanel::sizeHint() const
+{
+    return m_content->sizeHint();
+}
+
 void StatusPanel::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {

@@ -33,6 +33,7 @@ public:
 
     explicit StatusPanel(MenuPanel *content, QWidget *parent = nullptr);
     MenuPanel *content() const { return m_content; }
+    QSize sizeHint() const override;
 
 signals:
     void cancelled();
