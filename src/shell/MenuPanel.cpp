@@ -291,7 +291,11 @@ QWidget *MenuPanel::makeMainPage()
     // The toast bar hides itself while there is no toast; its box follows.
     auto *toast = new ToastBar(m_model);
     auto *toastBox = padded(toast, 12, 0, 12, 10);
-    const auto followToast = [toast, toastBox] { toastBox->setVisible(toast->toast().has_value()); };
+    // The panel's window follows the height: it hears of it through our size hint.
+    const auto followToast = [this, toast, toastBox] {
+        toastBox->setVisible(toast->toast().has_value());
+        updateGeometry();
+    };
     connect(m_model, &AppModel::toastChanged, toastBox, followToast, Qt::QueuedConnection);
     toastBox->setVisible(m_model->toast().has_value());
     layout->addWidget(toastBox);

@@ -66,6 +66,14 @@ QSize StatusPanel::sizeHint() const
     return m_content->sizeHint();
 }
 
+bool StatusPanel::event(QEvent *event)
+{
+    // The content's size hint changed (a toast came or went, another page).
+    if (event->type() == QEvent::LayoutRequest)
+        fitContent();
+    return QWidget::event(event);
+}
+
 void StatusPanel::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {

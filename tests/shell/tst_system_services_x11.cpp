@@ -143,6 +143,24 @@ private slots:
         services.settingsWindow()->close();
     }
 
+    void thePanelGrowsDownwardsWithAToast()
+    {
+        EditSession s;
+        QVERIFY(s.start());
+        SystemServices services(s.model.get(), quietOptions());
+        services.toggleTimerPanel();
+        StatusPanel *panel = services.statusItem()->panel();
+        QTRY_VERIFY(panel->isVisible());
+        const QRect before = panel->geometry();
+
+        s.model->setToast(Toast::notice(QStringLiteral("Couldn't save: the entry is locked.")));
+        QTRY_VERIFY(panel->height() > before.height() + 10);
+        QCOMPARE(panel->geometry().top(), before.top());
+        QCOMPARE(panel->geometry().left(), before.left());
+        s.model->setToast(std::nullopt);
+        QTRY_COMPARE(panel->geometry(), before);
+    }
+
     void signedOutThePanelLeadsToTheSignIn()
     {
         ModelHarness h;
