@@ -11,6 +11,7 @@
 
 #include "model/EditFixture.h"
 #include "support/ScriptedHttpServer.h"
+#include "support/XTestInput.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -20,37 +21,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
-
 using namespace std::chrono_literals;
 
 namespace {
-
-// Another client on the display, pressing keys as a person would.
-struct Keyboard {
-    Display *display = XOpenDisplay(nullptr);
-    ~Keyboard()
-    {
-        if (display)
-            XCloseDisplay(display);
-    }
-
-    void pressHotKey()
-    {
-        const KeySym keys[] = {XK_Control_L, XK_Alt_L, XK_t};
-        // A little wait first, so that no press shares a stamp with the last release.
-        unsigned long delay = 10;
-        for (KeySym k : keys) {
-            XTestFakeKeyEvent(display, XKeysymToKeycode(display, k), True, delay);
-            delay = CurrentTime;
-        }
-        for (auto k = std::rbegin(keys); k != std::rend(keys); ++k)
-            XTestFakeKeyEvent(display, XKeysymToKeycode(display, *k), False, CurrentTime);
-        XSync(display, False);
-    }
-};
 
 SystemServices::Options quietOptions()
 {
@@ -78,7 +51,7 @@ private slots:
     void initTestCase()
     {
         QLocale::setDefault(QLocale(QStringLiteral("en_US")));
-        QVERIFY(Keyboard().display);
+        QVERIFY(xtest::available());
     }
 
     void theHotKeyOpensAndClosesThePanel()
@@ -90,8 +63,7 @@ private slots:
         StatusItemController *item = services.statusItem();
         QVERIFY(!item->isPanelVisible());
 
-        Keyboard person;
-        person.pressHotKey();
+        xtest::pressHotKey();
         QTRY_VERIFY(item->isPanelVisible());
         StatusPanel *panel = item->panel();
         // A tool window that stays on top, not a popup that would swallow the key.
@@ -105,11 +77,11 @@ private slots:
         QCOMPARE(panel->geometry().topLeft(), PanelPlacement::fallbackPosition(panel->size(), available));
         QTRY_VERIFY(panel->isActiveWindow());
 
-        person.pressHotKey();
+        xtest::pressHotKey();
         QTRY_VERIFY(!item->isPanelVisible());
-        person.pressHotKey();
+        xtest::pressHotKey();
         QTRY_VERIFY(item->isPanelVisible());
-        person.pressHotKey();
+        xtest::pressHotKey();
         QTRY_VERIFY(!item->isPanelVisible());
     }
 
