@@ -8,6 +8,7 @@
 #include "controls/ToastBar.h"
 #include "model/AppModel.h"
 #include "shell/ShellGlyphs.h"
+#include "shell/ShellLabels.h"
 #include "timer/SyncBadgeState.h"
 #include "timer/TimerComposerController.h"
 
@@ -20,22 +21,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-PlainLabel *textLabel(const QString &text, const QFont &font, const DynColor &color)
-{
-    auto *label = new PlainLabel(text);
-    label->setFont(font);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, colorOf(color));
-    label->setPalette(p);
-    // The palette colour is resolved again when the scheme changes.
-    QObject::connect(&Theme::instance(), &Theme::schemeChanged, label, [label, color] {
-        QPalette p = label->palette();
-        p.setColor(QPalette::WindowText, colorOf(color));
-        label->setPalette(p);
-    });
-    return label;
-}
 
 // A one-pixel line in the wash5 colour.
 class Divider : public QWidget {
@@ -54,7 +39,7 @@ protected:
 // What stands where a view of the timer belongs until one is given.
 QWidget *placeholder(const QString &text, int height)
 {
-    auto *label = textLabel(text, uiFont(12), palette::textTertiary);
+    auto *label = paletteLabel(text, uiFont(12), palette::textTertiary);
     label->setAlignment(Qt::AlignCenter);
     label->setMinimumHeight(height);
     return label;
@@ -261,7 +246,7 @@ QWidget *MenuPanel::makeSignedOutPage()
     layout->setSpacing(12);
     layout->addWidget(new ShellGlyphView(ShellGlyph::stopwatch, 28, 1.1, palette::textTertiary), 0, Qt::AlignHCenter);
     auto *title
-        = textLabel(QStringLiteral("Sign in to start tracking"), uiFont(14, QFont::DemiBold), palette::textPrimary);
+        = paletteLabel(QStringLiteral("Sign in to start tracking"), uiFont(14, QFont::DemiBold), palette::textPrimary);
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
     auto *signIn = new QPushButton(QStringLiteral("Sign In\u2026"));
@@ -304,9 +289,9 @@ QWidget *MenuPanel::makeMainPage()
 
     auto *header = new QHBoxLayout;
     header->setContentsMargins(16, 10, 16, 4);
-    header->addWidget(textLabel(QStringLiteral("Start again"), uiFont(11, QFont::DemiBold), palette::textTertiary));
+    header->addWidget(paletteLabel(QStringLiteral("Start again"), uiFont(11, QFont::DemiBold), palette::textTertiary));
     header->addStretch();
-    header->addWidget(textLabel(recentsRangeText(), uiFont(11), palette::separator));
+    header->addWidget(paletteLabel(recentsRangeText(), uiFont(11), palette::separator));
     layout->addLayout(header);
 
     QWidget *recent = m_parts.recentList(
@@ -356,7 +341,7 @@ QWidget *MenuPanel::makeProjectPage()
     connect(back, &QAbstractButton::clicked, this, &MenuPanel::showMainPage);
     header->addWidget(back);
     header->addStretch();
-    header->addWidget(textLabel(QStringLiteral("Project"), uiFont(13, QFont::DemiBold), palette::textPrimary));
+    header->addWidget(paletteLabel(QStringLiteral("Project"), uiFont(13, QFont::DemiBold), palette::textPrimary));
     header->addStretch();
     header->addSpacing(50); // balances the back button, so the title stays centred
     layout->addLayout(header);

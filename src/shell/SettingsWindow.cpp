@@ -9,6 +9,7 @@
 #include "shell/MenuPanel.h"
 #include "shell/SettingsTexts.h"
 #include "shell/ShellDialogs.h"
+#include "shell/ShellLabels.h"
 #include "shell/ShellSettings.h"
 #include "shell/Updater.h"
 
@@ -30,16 +31,8 @@ namespace {
 // A caption line under a control: secondary grey, or red for a failure.
 PlainLabel *caption(const QString &text, const DynColor &color)
 {
-    auto *label = new PlainLabel(text);
+    PlainLabel *label = paletteLabel(text, uiFont(11), color);
     label->setWordWrap(true);
-    label->setFont(uiFont(11));
-    const auto paint = [label, color] {
-        QPalette p = label->palette();
-        p.setColor(QPalette::WindowText, colorOf(color));
-        label->setPalette(p);
-    };
-    paint();
-    QObject::connect(&Theme::instance(), &Theme::schemeChanged, label, paint);
     return label;
 }
 
@@ -246,13 +239,7 @@ QWidget *SettingsWindow::makeAccount()
     auto *outLayout = new QVBoxLayout(out);
     m_signOut = new QPushButton(QStringLiteral("Sign Out\u2026"));
     m_signOut->setObjectName(QStringLiteral("signOut"));
-    const auto paintRed = [this] {
-        QPalette p = m_signOut->palette();
-        p.setColor(QPalette::ButtonText, colorOf(palette::red));
-        m_signOut->setPalette(p);
-    };
-    paintRed();
-    connect(&Theme::instance(), &Theme::schemeChanged, m_signOut, paintRed);
+    followPaletteColor(m_signOut, QPalette::ButtonText, palette::red);
     connect(m_signOut, &QPushButton::clicked, this, &SettingsWindow::confirmSignOut);
     outLayout->addWidget(m_signOut, 0, Qt::AlignLeft);
     outLayout->addWidget(caption(SettingsTexts::signOutFooter(), palette::textSecondary));
