@@ -5,6 +5,7 @@
 #include "domain/Durations.h"
 #include "model/AppModel.h"
 #include "model/UndoManager.h"
+#include "timesheet/SheetLook.h"
 
 #include <QLocale>
 #include <QTimer>
@@ -112,9 +113,7 @@ QString WeekViewController::deleteDetail(const TimeEntry &entry)
 QString WeekViewController::emptyStateTitle(
     const QString &weekStart, const QString &today, int firstWeekday, const Days &days)
 {
-    const int back = ((days.weekday(today) - firstWeekday) % 7 + 7) % 7;
-    const QString currentWeek = days.addingDays(today, -back);
-    if (currentWeek < weekStart)
+    if (currentWeekStart(today, firstWeekday, days) < weekStart)
         return QStringLiteral("Nothing planned this week yet.");
     return QStringLiteral("No time tracked this week yet.");
 }
@@ -312,8 +311,24 @@ QString WeekViewController::emptyStateTitle() const
 
 void WeekViewController::addRow(const QString &key)
 {
-    m_added[m_weekStart].append(key);
-    emit changed();
+    setAddingRow(false);
+    QStringList &added = m_added[m_weekStart];
+    if (!added.contains(key)) {
+        added.append(key);
+        emit changed();
+    }
+    // Once the sheet holds the row: focus its cell of today, else of the shown day, else its first.
+    QTimer::singleShot(0, this, [this, key] {
+        const std::vector<Timesheet::Row> rows = sheet().rows;
+        const auto row
+            = std::find_if(rows.begin(), rows.end(), [&key](const Timesheet::Row &r) { return r.key == key; });
+        if (row == rows.end())
+            return;
+        int col = columnOf(m_model.days().dayKey(m_model.now()));
+        if (col < 0)
+            col = columnOf(m_window.focusDay ? m_window.focusDay() : QString());
+        focusCell(int(row - rows.begin()), std::max(col, 0));
+    });
 }
 
 void WeekViewController::setGridFocused(bool focused)

@@ -150,6 +150,8 @@ public:
 
     // Rows put on the sheet, per week start, before they have entries.
     const QHash<QString, QStringList> &added() const { return m_added; }
+    // The add-row picker chose `key`: the picker closes, the row goes on this
+    // week's sheet (once), and a moment later the focus moves to it.
     void addRow(const QString &key);
 
     GridMove::Cell focus() const { return m_focus; }

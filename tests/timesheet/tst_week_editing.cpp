@@ -170,6 +170,35 @@ private slots:
         QVERIFY(other.host.pins.isEmpty());
     }
 
+    void addingARowClosesThePickerAndFocusesTheRow()
+    {
+        Screen t;
+        QVERIFY(t.start());
+        t.add(QStringLiteral("p-web"), at(1, 9), at(1, 10));
+        QVERIFY(t.shows(1));
+        t.c->focusCell(0, 4);
+        t.c->setAddingRow(true);
+        t.c->addRow(QStringLiteral("p-int|"));
+        QVERIFY(!t.c->addingRow());
+        QCOMPARE(t.c->added().value(monday), QStringList {QStringLiteral("p-int|")});
+        // A moment later the focus is on the new row, in today's column.
+        QTRY_COMPARE(t.c->focus(), (GridMove::Cell {t.rowOf(QStringLiteral("p-int|")), 1}));
+        QCOMPARE(t.host.keyFocus.back(), W::KeyFocus::take);
+
+        // A key already there is not added twice; the focus still goes to its row.
+        t.c->focusCell(t.rowOf(QStringLiteral("p-web|")), 4);
+        t.c->addRow(QStringLiteral("p-int|"));
+        QCOMPARE(t.c->added().value(monday), QStringList {QStringLiteral("p-int|")});
+        QTRY_COMPARE(t.c->focus(), (GridMove::Cell {t.rowOf(QStringLiteral("p-int|")), 1}));
+
+        // A week without today, its shown day elsewhere: the new row's first day.
+        t.host.shownDay = QStringLiteral("2024-02-01");
+        t.c->setWeekStart(QStringLiteral("2024-03-18"));
+        t.c->addRow(QStringLiteral("p-web|t-design"));
+        QTRY_COMPARE(t.host.pins.back(), QStringLiteral("2024-03-18"));
+        QCOMPARE(t.c->focus(), (GridMove::Cell {0, 0}));
+    }
+
     void aNewSessionIsObservedAfresh()
     {
         Screen t;
