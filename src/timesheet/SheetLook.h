@@ -74,6 +74,8 @@ struct RowLook {
     // `currency` is the model's.
     static RowLook of(const Timesheet::Row &row, const Catalog &catalog, std::optional<qint64> rate,
         const QString &rateCurrency, const QString &currency);
+
+    friend bool operator==(const RowLook &, const RowLook &) = default;
 };
 
 // The title and the second line of a row's label.
@@ -115,6 +117,8 @@ struct DayHeaderLook {
     QString accessibleLabel; // "Monday, Dec 15"
 
     static DayHeaderLook of(const QString &date, const QString &today, const QString &focusDay, const Days &days);
+
+    friend bool operator==(const DayHeaderLook &, const DayHeaderLook &) = default;
 };
 
 // A day's total under its column: the hours or "–", and the money in whole
@@ -125,6 +129,8 @@ struct DayTotalLook {
     std::optional<QString> amount;
 
     static DayTotalLook of(const Timesheet::Day &day, const QString &currency);
+
+    friend bool operator==(const DayTotalLook &, const DayTotalLook &) = default;
 };
 
 // The week's hours, always; its money with cents, always (zero when none).

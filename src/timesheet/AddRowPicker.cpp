@@ -1,0 +1,327 @@
+#include "timesheet/AddRowPicker.h"
+
+#include "controls/Deferred.h"
+#include "controls/Fonts.h"
+#include "controls/PlainButton.h"
+#include "controls/ProjectDot.h"
+#include "controls/Theme.h"
+#include "domain/QuickEntry.h"
+#include "model/AppModel.h"
+#include "timesheet/AddRowRules.h"
+#include "timesheet/RoleLabel.h"
+#include "timesheet/SheetPaint.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int projectPageWidth = 320;
+constexpr int projectPageHeight = 380;
+constexpr int taskPageWidth = 300;
+constexpr int taskListHeight = 300;
+
+// A search field over the live projects, "No project" first. Up, Down and
+// Return in the field move through and pick from the list; Escape cancels.
+class ProjectList : public QWidget {
+public:
+    ProjectList(
+        AppModel &model, std::function<void(const std::optional<QString> &)> onPick, std::function<void()> onCancel)
+        : m_model(model)
+        , m_onPick(std::move(onPick))
+        , m_onCancel(std::move(onCancel))
+    {
+        setFixedSize(projectPageWidth, projectPageHeight);
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(10, 10, 10, 10);
+        column->setSpacing(8);
+        m_search = new QLineEdit;
+        m_search->setPlaceholderText(QStringLiteral("Find a project or client"));
+        m_search->setAccessibleName(QStringLiteral("Search projects"));
+        m_search->setFont(uiFont(13));
+        m_search->installEventFilter(this);
+        column->addWidget(m_search);
+        m_list = new QListWidget;
+        m_list->setFrameShape(QFrame::NoFrame);
+        m_list->setFont(uiFont(13));
+        m_list->setUniformItemSizes(true);
+        m_list->viewport()->setAutoFillBackground(false);
+        column->addWidget(m_list, 1);
+        connect(m_search, &QLineEdit::textChanged, this, &ProjectList::fill);
+        connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { pickItem(item); });
+        connect(&m_model, &AppModel::catalogChanged, this, &ProjectList::fill);
+        fill();
+        defer(std::chrono::milliseconds(120), m_search, [this] { m_search->setFocus(Qt::OtherFocusReason); });
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_search && event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            const int row = m_list->currentRow();
+            switch (key) {
+            case Qt::Key_Down:
+                m_list->setCurrentRow(std::min(row + 1, m_list->count() - 1));
+                return true;
+            case Qt::Key_Up:
+                m_list->setCurrentRow(std::max(row - 1, 0));
+                return true;
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                pickItem(m_list->currentItem());
+                return true;
+            case Qt::Key_Escape:
+                m_onCancel();
+                return true;
+            default:
+                break;
+            }
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
+private:
+    void fill()
+    {
+        const Catalog &catalog = m_model.catalog();
+        const QString query = normalizedName(m_search->text());
+        m_list->clear();
+        if (query.isEmpty())
+            add(QStringLiteral("No project"), std::nullopt, colorOf(palette::grey));
+        std::vector<Project> projects;
+        for (const Project &p : catalog.projects) {
+            if (p.deletedAt || p.archivedAt)
+                continue;
+            const QString client = catalog.clientName(p.id).value_or(QString());
+            const QString name = normalizedName(p.name);
+            const QString clientName = normalizedName(client);
+            if (!query.isEmpty() && !name.contains(query) && !clientName.contains(query)
+                && !(clientName + u' ' + name).contains(query))
+                continue;
+            projects.push_back(p);
+        }
+        // By client, projects without one last, then by name.
+        std::stable_sort(projects.begin(), projects.end(), [&catalog](const Project &a, const Project &b) {
+            const std::optional<QString> ca = catalog.clientName(a.id);
+            const std::optional<QString> cb = catalog.clientName(b.id);
+            if (ca.has_value() != cb.has_value())
+                return ca.has_value();
+            if (ca && *ca != *cb)
+                return localizedCaseInsensitiveCompare(*ca, *cb) < 0;
+            return localizedCaseInsensitiveCompare(a.name, b.name) < 0;
+        });
+        for (const Project &p : projects) {
+            const std::optional<QString> client = catalog.clientName(p.id);
+            add(client ? p.name + QStringLiteral("  \u00b7  ") + *client : p.name, p.id,
+                m_model.projectColor(p.id, currentScheme()));
+        }
+        m_list->setCurrentRow(0);
+    }
+
+    void add(const QString &text, const std::optional<QString> &id, const QColor &color)
+    {
+        QPixmap dot(18, 18);
+        dot.fill(Qt::transparent);
+        QPainter p(&dot);
+        paintProjectDot(p, QRectF(0, 0, 18, 18), color, true, 9);
+        p.end();
+        auto *item = new QListWidgetItem(QIcon(dot), text, m_list);
+        item->setSizeHint(QSize(0, 30));
+        if (id)
+            item->setData(Qt::UserRole, *id);
+    }
+
+    void pickItem(QListWidgetItem *item)
+    {
+        if (!item)
+            return;
+        const QVariant id = item->data(Qt::UserRole);
+        m_onPick(id.isValid() ? std::optional<QString>(id.toString()) : std::nullopt);
+    }
+
+    AppModel &m_model;
+    std::function<void(const std::optional<QString> &)> m_onPick;
+    std::function<void()> m_onCancel;
+    QLineEdit *m_search = nullptr;
+    QListWidget *m_list = nullptr;
+};
+
+} // namespace
+
+QWidget *makeProjectPage(
+    AppModel &model, std::function<void(const std::optional<QString> &)> onPick, std::function<void()> onCancel)
+{
+    return new ProjectList(model, std::move(onPick), std::move(onCancel));
+}
+
+// ---- task rows ----
+
+TaskRowButton::TaskRowButton(const QString &label, bool onSheet, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_onSheet(onSheet)
+{
+    setText(label);
+    setEnabled(!onSheet);
+    setCursor(onSheet ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::TabFocus);
+    setFont(uiFont(13));
+    if (onSheet)
+        setAccessibleDescription(QStringLiteral("on the sheet"));
+}
+
+QSize TaskRowButton::sizeHint() const
+{
+    return {taskPageWidth - 28, QFontMetrics(font()).height() + 10};
+}
+
+void TaskRowButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    const QRectF box(rect());
+    if (isEnabled() && (underMouse() || hasFocus()))
+        sheetPaint::fillRounded(p, box, 6, colorOf(palette::wash4));
+    QColor color = colorOf(palette::textPrimary);
+    if (isDown())
+        color = withOpacity(color, 0.5);
+    const QRectF inner = box.adjusted(8, 5, -8, -5);
+    qreal noteWidth = 0;
+    if (m_onSheet) {
+        const QFont noteFont = uiFont(11);
+        const QString note = QStringLiteral("on the sheet");
+        noteWidth = QFontMetricsF(noteFont).horizontalAdvance(note) + 1;
+        sheetPaint::text(p, inner, Qt::AlignRight | Qt::AlignVCenter, noteFont, colorOf(palette::textTertiary), note);
+        color = withOpacity(color, 0.5);
+    }
+    sheetPaint::text(p, inner.adjusted(0, 0, -(noteWidth + (noteWidth > 0 ? 8 : 0)), 0),
+        Qt::AlignLeft | Qt::AlignVCenter, font(), color, text());
+}
+
+// ---- picker ----
+
+AddRowPicker::AddRowPicker(AppModel &model, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+{
+    m_projectPage = makeProjectPage(
+        model, [this](const std::optional<QString> &id) { pick(id); }, [this] { emit cancelled(); });
+    m_projectPage->setParent(this);
+
+    m_taskPage = new QWidget(this);
+    m_taskPage->setFixedWidth(taskPageWidth);
+    auto *column = new QVBoxLayout(m_taskPage);
+    column->setContentsMargins(14, 14, 14, 14);
+    column->setSpacing(10);
+    auto *header = new QHBoxLayout;
+    header->setSpacing(8);
+    auto *back = new PlainButton(Glyph::chevronLeft, 13, QFont::DemiBold, palette::textTertiary, 20);
+    back->setToolTip(QStringLiteral("Choose another project"));
+    back->setAccessibleName(QStringLiteral("Choose another project"));
+    connect(back, &QAbstractButton::clicked, this, [this] { showProject(std::nullopt); });
+    m_back = back;
+    header->addWidget(back);
+    m_dot = new ProjectDot(QColor(), true, 8);
+    header->addWidget(m_dot);
+    m_heading = new RoleLabel(QString(), uiFont(13, QFont::DemiBold), palette::textPrimary);
+    header->addWidget(m_heading, 1);
+    column->addLayout(header);
+    column->addWidget(new RoleLabel(QStringLiteral("Which task?"), uiFont(11.5), palette::textTertiary));
+
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMaximumHeight(taskListHeight);
+    scroll->viewport()->setAutoFillBackground(false);
+    m_rowsHolder = new QWidget;
+    m_rows = new QVBoxLayout(m_rowsHolder);
+    m_rows->setContentsMargins(0, 0, 0, 0);
+    m_rows->setSpacing(2);
+    scroll->setWidget(m_rowsHolder);
+    m_rowsHolder->setAutoFillBackground(false);
+    column->addWidget(scroll);
+    m_taskPage->hide();
+
+    connect(&m_model, &AppModel::catalogChanged, this, [this] {
+        if (m_project)
+            fillTaskPage();
+    });
+    connect(&Theme::instance(), &Theme::schemeChanged, this, [this] {
+        if (m_project)
+            m_dot->setColor(m_model.projectColor(m_project, currentScheme()));
+    });
+}
+
+void AddRowPicker::setExisting(const QSet<QString> &existing)
+{
+    if (existing == m_existing)
+        return;
+    m_existing = existing;
+    if (m_project)
+        fillTaskPage();
+}
+
+void AddRowPicker::pick(const std::optional<QString> &projectId)
+{
+    const AddRowRules::Pick pick = AddRowRules::pick(projectId, m_model.catalog());
+    if (pick.add)
+        emit added(*pick.add);
+    else
+        showProject(pick.project);
+}
+
+void AddRowPicker::showProject(std::optional<QString> projectId)
+{
+    m_project = std::move(projectId);
+    if (m_project)
+        fillTaskPage();
+    m_projectPage->setVisible(!m_project);
+    m_taskPage->setVisible(m_project.has_value());
+    QWidget *shown = m_project ? m_taskPage : m_projectPage;
+    shown->resize(shown->sizeHint().expandedTo(shown->minimumSize()));
+    updateGeometry();
+    emit pageChanged();
+}
+
+void AddRowPicker::fillTaskPage()
+{
+    const Catalog &catalog = m_model.catalog();
+    m_heading->setTextIfChanged(AddRowRules::projectHeading(*m_project, catalog));
+    m_dot->setColor(m_model.projectColor(m_project, currentScheme()));
+    while (QLayoutItem *item = m_rows->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const AddRowRules::TaskRow &row : AddRowRules::taskRows(*m_project, catalog, m_existing)) {
+        auto *button = new TaskRowButton(row.label, row.onSheet);
+        const QString key = row.key;
+        connect(button, &QAbstractButton::clicked, this, [this, key] { emit added(key); });
+        m_rows->addWidget(button);
+    }
+    m_rows->addStretch(1);
+    m_rowsHolder->adjustSize();
+    if (auto *scroll = qobject_cast<QScrollArea *>(m_rowsHolder->parentWidget()->parentWidget()))
+        scroll->setMinimumHeight(std::min(taskListHeight, m_rowsHolder->sizeHint().height()));
+}
+
+std::vector<TaskRowButton *> AddRowPicker::taskRows() const
+{
+    std::vector<TaskRowButton *> out;
+    for (int i = 0; i < m_rows->count(); ++i) {
+        if (auto *button = qobject_cast<TaskRowButton *>(m_rows->itemAt(i)->widget()))
+            out.push_back(button);
+    }
+    return out;
+}
+
+QSize AddRowPicker::sizeHint() const
+{
+    const QWidget *shown = m_project ? m_taskPage : m_projectPage;
+    return shown->sizeHint().expandedTo(shown->minimumSize());
+}
