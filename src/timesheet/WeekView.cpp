@@ -57,11 +57,19 @@ WeekView::WeekView(AppModel &model, const QString &weekStart, WeekViewController
 
 WeekView::~WeekView()
 {
-    // The popovers and the question belong to this view's window: close them with it.
+    // The popovers, the question and the grid call into the controller: they
+    // go first, while it still exists, and nothing they report is drawn or asked.
+    m_closing = true;
     closeListing();
     closeAddRow();
-    if (m_deleteBox)
-        m_deleteBox->deleteLater();
+    if (m_deleteBox) {
+        disconnect(m_deleteBox, nullptr, this, nullptr);
+        delete m_deleteBox;
+    }
+    m_grid->catcher()->setOnKey({});
+    m_grid->catcher()->setOnFocusChange({});
+    delete m_scroll;
+    m_grid = nullptr;
 }
 
 Popover *WeekView::entriesPopover() const
@@ -144,6 +152,8 @@ void WeekView::refresh()
 {
     // Closing a popover or a field reports back into the controller, which
     // asks for another refresh: that one runs after this one, not inside it.
+    if (m_closing)
+        return;
     if (m_refreshing) {
         m_refreshAgain = true;
         return;
@@ -176,7 +186,7 @@ bool WeekView::onKey(QKeyEvent *event)
 
 void WeekView::focusKeys(WeekViewController::KeyFocus how)
 {
-    KeyCatcher *catcher = m_grid ? m_grid->catcher() : nullptr;
+    KeyCatcher *catcher = m_grid && !m_closing ? m_grid->catcher() : nullptr;
     if (!catcher)
         return;
     if (how == WeekViewController::KeyFocus::offer)
@@ -201,6 +211,8 @@ void WeekView::scrollToFocus()
 
 void WeekView::askDelete(const WeekViewController::DeleteQuestion &question, WeekViewController::AnswerDelete answer)
 {
+    if (m_closing)
+        return;
     if (m_deleteBox) {
         // An older question goes unanswered: the controller only listens to the newest.
         QMessageBox *old = m_deleteBox;

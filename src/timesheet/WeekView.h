@@ -80,6 +80,7 @@ private:
     QPointer<AddRowPicker> m_picker;
     QPointer<QMessageBox> m_deleteBox;
 
+    bool m_closing = false;
     bool m_refreshing = false;
     bool m_refreshAgain = false;
 };
