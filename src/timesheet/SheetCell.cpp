@@ -37,14 +37,18 @@ SheetCell::SheetCell(AppModel &model, QWidget *parent)
     setAccessibleDescription(editHint);
 }
 
-void SheetCell::setState(State state)
+void SheetCell::setState(const Timesheet::Cell &cell, const Look &look, quint64 revision)
 {
-    if (state == m_state)
+    const bool sameCell = (revision == m_revision && !cell.running && !m_cell.running) || cell == m_cell;
+    if (sameCell && look == m_look)
         return;
-    const bool named = state.title != m_state.title || state.cell.seconds != m_state.cell.seconds;
-    m_state = std::move(state);
+    const bool named = look.title != m_look.title || cell.seconds != m_cell.seconds;
+    if (!sameCell)
+        m_cell = cell;
+    m_look = look;
+    m_revision = revision;
     if (named)
-        setAccessibleName(cellAccessibleLabel(m_state.title, m_state.cell));
+        setAccessibleName(cellAccessibleLabel(m_look.title, m_cell));
     update();
     refreshToolTip();
 }
@@ -65,7 +69,7 @@ void SheetCell::setEdit(const std::optional<Edit> &edit)
         m_field = new CellField(this);
         m_field->setSelectAllOnFocus(edit->selectAll);
         m_field->setText(edit->text);
-        m_field->setAccessibleName(cellFieldLabel(m_state.title, m_state.cell.date, m_model.days()));
+        m_field->setAccessibleName(cellFieldLabel(m_look.title, m_cell.date, m_model.days()));
         connect(m_field, &QLineEdit::textEdited, this, &SheetCell::textEdited);
         connect(m_field, &CellField::ended, this, &SheetCell::editEnded);
         m_field->setGeometry(fieldFrame().adjusted(4, 0, -4, 0).toAlignedRect());
@@ -90,7 +94,7 @@ void SheetCell::resizeEvent(QResizeEvent *event)
 
 QString SheetCell::toolTip() const
 {
-    return cellToolTip(m_state.cell, m_model.now(), m_model.days());
+    return cellToolTip(m_cell, m_model.now(), m_model.days());
 }
 
 void SheetCell::refreshToolTip()
@@ -128,7 +132,7 @@ void SheetCell::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box(rect());
-    if (m_state.today)
+    if (m_look.today)
         p.fillRect(box, colorOf(palette::wash1));
 
     if (m_field) {
@@ -138,17 +142,17 @@ void SheetCell::paintEvent(QPaintEvent *)
         return;
     }
 
-    if (m_hovering || (m_state.selected && !m_state.focused))
+    if (m_hovering || (m_look.selected && !m_look.focused))
         sheetPaint::fillRounded(p, box, radius, colorOf(palette::wash4));
-    if (m_state.focused)
+    if (m_look.focused)
         sheetPaint::strokeInside(p, box.adjusted(2, 2, -2, -2), radius, withOpacity(colorOf(palette::blue), 0.75), 1.5);
 
-    const CellLook look = CellLook::of(m_state.cell);
+    const CellLook look = CellLook::of(m_cell);
     if (look.empty)
         return;
 
     // The hours line over the ribbon, 6 apart, centred together.
-    const QFont font = uiFont(13.5, look.running ? QFont::DemiBold : QFont::Medium, true);
+    const QFont font = sheetPaint::font(13.5, look.running ? QFont::DemiBold : QFont::Medium, true);
     const QFontMetricsF metrics(font);
     const qreal lineHeight = metrics.height();
     const qreal top = (box.height() - (lineHeight + 6 + ribbonHeight)) / 2;
@@ -174,9 +178,9 @@ void SheetCell::paintEvent(QPaintEvent *)
     p.drawText(QRectF(x, top, textWidth + 1, lineHeight), Qt::AlignLeft | Qt::AlignVCenter, look.hours);
 
     const QRectF ribbon((box.width() - ribbonWidth) / 2, top + lineHeight + 6, ribbonWidth, ribbonHeight);
-    const QColor color = m_model.projectColor(m_state.projectId, currentScheme());
+    const QColor color = m_model.projectColor(m_look.projectId, currentScheme());
     DayRibbon::paint(p, ribbon,
-        DayRibbon::blocks(m_state.cell.entries, m_state.window, ribbonWidth, m_model.now(), m_model.days()),
+        DayRibbon::blocks(m_cell.entries, m_look.window, ribbonWidth, m_model.now(), m_model.days()),
         [&color](const DayRibbon::Block &) { return color; });
 }
 
@@ -204,9 +208,9 @@ void SheetCell::contextMenuEvent(QContextMenuEvent *event)
     menu->setAttribute(Qt::WA_DeleteOnClose);
     connect(menu->addAction(QStringLiteral("Edit Hours")), &QAction::triggered, this, &SheetCell::editRequested);
     QAction *show = menu->addAction(QStringLiteral("Show Entries"));
-    show->setEnabled(!m_state.cell.entries.empty());
+    show->setEnabled(!m_cell.entries.empty());
     connect(show, &QAction::triggered, this, &SheetCell::listRequested);
-    const QString day = m_state.cell.date;
+    const QString day = m_cell.date;
     connect(menu->addAction(QStringLiteral("Open Day")), &QAction::triggered, this,
         [this, day] { emit openDayRequested(day); });
     menu->popup(event->globalPos());
@@ -238,7 +242,7 @@ constexpr qreal bubbleRadius = 9;
 
 QFont tipFont()
 {
-    return uiFont(11.5);
+    return sheetPaint::font(11.5);
 }
 
 } // namespace

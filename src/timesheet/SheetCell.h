@@ -21,9 +21,8 @@ class SheetCell : public QWidget {
     Q_OBJECT
 
 public:
-    // What the cell shows; a change repaints it.
-    struct State {
-        Timesheet::Cell cell;
+    // How the row and the screen show the cell; a change repaints it.
+    struct Look {
         std::optional<QString> projectId; // the row's, for its colour
         QString title; // the row's
         DayRibbon::Window window;
@@ -31,7 +30,7 @@ public:
         bool focused = false;
         bool selected = false;
 
-        friend bool operator==(const State &, const State &) = default;
+        friend bool operator==(const Look &, const Look &) = default;
     };
 
     // The edit in progress in this cell.
@@ -44,8 +43,11 @@ public:
 
     SheetCell(AppModel &model, QWidget *parent = nullptr);
 
-    const State &state() const { return m_state; }
-    void setState(State state);
+    const Timesheet::Cell &cell() const { return m_cell; }
+    const Look &look() const { return m_look; }
+    // `revision` names the sheet the cell comes from: within one sheet only
+    // running cells change, so the others are not compared again.
+    void setState(const Timesheet::Cell &cell, const Look &look, quint64 revision);
     // Opens the field (once), feeds it the screen's text, or closes it.
     void setEdit(const std::optional<Edit> &edit);
     bool editing() const { return m_field != nullptr; }
@@ -78,7 +80,9 @@ private:
     QString toolTip() const;
 
     AppModel &m_model;
-    State m_state;
+    Timesheet::Cell m_cell;
+    Look m_look;
+    quint64 m_revision = 0;
     QPointer<CellField> m_field;
     bool m_hovering = false;
     QString m_shownToolTip;

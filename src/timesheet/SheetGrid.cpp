@@ -82,8 +82,8 @@ protected:
             if (m_state.today[i])
                 p.fillPath(halfRounded(column, bandRadius, false), colorOf(palette::wash1));
             const DayTotalLook &day = m_state.days[i];
-            const QFont hoursFont = uiFont(13.5, QFont::DemiBold, true);
-            const QFont amountFont = uiFont(11, QFont::Normal, true);
+            const QFont hoursFont = sheetPaint::font(13.5, QFont::DemiBold, true);
+            const QFont amountFont = sheetPaint::font(11, QFont::Normal, true);
             const qreal hoursHeight = QFontMetricsF(hoursFont).height();
             const qreal amountHeight = day.amount ? QFontMetricsF(amountFont).height() + 3 : 0;
             const qreal top = (h - hoursHeight - amountHeight) / 2;
@@ -96,12 +96,12 @@ protected:
         }
         p.fillRect(QRectF(0, 0, width(), 0.5), colorOf(palette::wash7));
 
-        const QFont labelFont = uiFont(13, QFont::DemiBold);
+        const QFont labelFont = sheetPaint::font(13, QFont::DemiBold);
         sheetPaint::text(p, QRectF(columns.labelX, 0, columns.labelWidth, h), Qt::AlignLeft | Qt::AlignVCenter,
             labelFont, colorOf(palette::textPrimary), QStringLiteral("Day total"));
 
-        const QFont weekFont = uiFont(14, QFont::DemiBold, true);
-        const QFont moneyFont = uiFont(11.5, QFont::Normal, true);
+        const QFont weekFont = sheetPaint::font(14, QFont::DemiBold, true);
+        const QFont moneyFont = sheetPaint::font(11.5, QFont::Normal, true);
         const qreal weekHeight = QFontMetricsF(weekFont).height();
         const qreal moneyHeight = QFontMetricsF(moneyFont).height();
         const qreal top = (h - weekHeight - 3 - moneyHeight) / 2;
@@ -135,11 +135,13 @@ DayHeader::DayHeader(AppModel &model, QWidget *parent)
     setToolTip(QStringLiteral("Show this day in the timeline"));
 }
 
-void DayHeader::setState(State state)
+void DayHeader::setState(const State &state, const std::function<std::vector<TimeEntry>()> &entries)
 {
     if (state == m_state)
         return;
-    m_state = std::move(state);
+    if (state.revision != m_state.revision || state.date != m_state.date)
+        m_entries = entries();
+    m_state = state;
     setAccessibleName(m_state.look.accessibleLabel);
     update();
 }
@@ -153,9 +155,9 @@ void DayHeader::paintEvent(QPaintEvent *)
     if (look.today)
         p.fillPath(halfRounded(box, bandRadius, true), colorOf(palette::wash1));
 
-    QFont weekdayFont = uiFont(10.5, QFont::Medium);
+    QFont weekdayFont = sheetPaint::font(10.5, QFont::Medium);
     weekdayFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.7);
-    const QFont dayFont = uiFont(17, QFont::Medium);
+    const QFont dayFont = sheetPaint::font(17, QFont::Medium);
     const qreal weekdayHeight = QFontMetricsF(weekdayFont).height();
     const qreal dayHeight = QFontMetricsF(dayFont).height();
     constexpr qreal ribbonWidth = 44;
@@ -169,7 +171,7 @@ void DayHeader::paintEvent(QPaintEvent *)
         (box.width() - ribbonWidth) / 2, top + weekdayHeight + 4 + dayHeight + 4, ribbonWidth, ribbonHeight);
     const ColorScheme scheme = currentScheme();
     DayRibbon::paint(p, ribbon,
-        DayRibbon::blocks(m_state.entries, m_state.window, ribbonWidth, m_model.now(), m_model.days()),
+        DayRibbon::blocks(m_entries, m_state.window, ribbonWidth, m_model.now(), m_model.days()),
         [this, scheme](const DayRibbon::Block &b) { return m_model.projectColor(b.projectId, scheme); });
 
     if (look.focused) {
@@ -250,10 +252,10 @@ SheetRow *SheetGrid::makeRow(const QString &key)
         connect(c, &SheetCell::editRequested, this, [this, key, col] {
             const int index = rowIndex(key);
             if (index >= 0)
-                m_controller.beginEdit(index, col, m_controller.sheet().rows, std::nullopt);
+                m_controller.beginEdit(index, col, m_controller.sharedSheet()->rows, std::nullopt);
         });
         connect(c, &SheetCell::listRequested, this,
-            [this, key, c] { m_controller.setListing(WeekViewController::listingKey(key, c->state().cell.date)); });
+            [this, key, c] { m_controller.setListing(WeekViewController::listingKey(key, c->cell().date)); });
         connect(c, &SheetCell::openDayRequested, this, [this](const QString &day) { m_controller.openDay(day); });
         connect(c, &SheetCell::textEdited, this, [this](const QString &text) { m_controller.setEditText(text); });
         connect(c, &SheetCell::editEnded, this, [this](CellField::End end) { m_controller.endEdit(end); });
@@ -262,25 +264,35 @@ SheetRow *SheetGrid::makeRow(const QString &key)
     return r;
 }
 
-void SheetGrid::refresh(const Timesheet &sheet, const QString &focusDay)
+void SheetGrid::refresh(const Timesheet &sheet, quint64 revision, const QString &focusDay)
 {
     const QStringList days = m_controller.days();
     const Days zone = m_model.days();
-    const QString today = zone.dayKey(m_model.now());
+    const qint64 now = m_model.now();
+    const QString today = zone.dayKey(now);
+    const int nowMinute = zone.minuteOfDay(now);
     const WeekViewController::HourWindow window = m_controller.hourWindow();
     const Catalog &catalog = m_model.catalog();
     const QString currency = m_model.currency();
+    const bool newSheet = revision != m_revision;
 
     for (int col = 0; col < SheetColumns::dayCount && col < days.size(); ++col) {
         DayHeader::State state;
         state.date = days[col];
         state.look = DayHeaderLook::of(days[col], today, focusDay, zone);
-        for (const Timesheet::Row &row : sheet.rows) {
-            const auto &entries = row.cells[size_t(col)].entries;
-            state.entries.insert(state.entries.end(), entries.begin(), entries.end());
-        }
         state.window = window;
-        m_dayHeaders[size_t(col)]->setState(std::move(state));
+        state.revision = revision;
+        const bool running = std::any_of(sheet.rows.begin(), sheet.rows.end(),
+            [col](const Timesheet::Row &row) { return row.cells[size_t(col)].running; });
+        state.runningMinute = running ? nowMinute : -1;
+        m_dayHeaders[size_t(col)]->setState(state, [&sheet, col] {
+            std::vector<TimeEntry> entries;
+            for (const Timesheet::Row &row : sheet.rows) {
+                const auto &cell = row.cells[size_t(col)].entries;
+                entries.insert(entries.end(), cell.begin(), cell.end());
+            }
+            return entries;
+        });
     }
 
     // Rows by key: kept, updated in place, made for new keys, dropped for gone ones.
@@ -298,10 +310,13 @@ void SheetGrid::refresh(const Timesheet &sheet, const QString &focusDay)
             made = true;
         }
         kept.insert(row.key, widget);
-        const WeekViewController::RowRate rate = m_controller.rowRate(row);
-        SheetRow::State state {row.key, row.projectId, RowLook::of(row, catalog, rate.rate, rate.currency, currency)};
-        const QString title = state.look.title;
-        widget->setState(std::move(state));
+        // Within one sheet only a running row's figures move.
+        const bool running = std::any_of(row.cells.begin(), row.cells.end(), [](const auto &c) { return c.running; });
+        if (newSheet || running || widget->state().key.isEmpty()) {
+            const WeekViewController::RowRate rate = m_controller.rowRate(row);
+            widget->setState({row.key, row.projectId, RowLook::of(row, catalog, rate.rate, rate.currency, currency)});
+        }
+        const QString &title = widget->state().look.title;
 
         const std::optional<int> focused = m_controller.focusedCol(int(i));
         const std::optional<int> selected = m_controller.selectedCol(int(i));
@@ -309,7 +324,8 @@ void SheetGrid::refresh(const Timesheet &sheet, const QString &focusDay)
         for (int col = 0; col < SheetColumns::dayCount && size_t(col) < row.cells.size(); ++col) {
             const Timesheet::Cell &cell = row.cells[size_t(col)];
             SheetCell *c = widget->cell(col);
-            c->setState({cell, row.projectId, title, window, cell.date == today, focused == col, selected == col});
+            c->setState(
+                cell, {row.projectId, title, window, cell.date == today, focused == col, selected == col}, revision);
             if (edit && editing == col)
                 c->setEdit(SheetCell::Edit {edit->text, edit->selectAll});
             else
@@ -324,6 +340,7 @@ void SheetGrid::refresh(const Timesheet &sheet, const QString &focusDay)
         gone->deleteLater();
     }
     m_rows = std::move(kept);
+    m_revision = revision;
     const bool reordered = made || order != m_order;
     m_order = std::move(order);
 
@@ -425,7 +442,7 @@ void SheetGrid::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     const SheetColumns columns = SheetColumns::of(width(), false);
-    const QFont font = uiFont(11);
+    const QFont font = sheetPaint::font(11);
     const QColor color = colorOf(palette::textTertiary);
     const qreal h = SheetColumns::headerHeight;
     sheetPaint::text(p, QRectF(columns.labelX, 0, columns.labelWidth, h), Qt::AlignLeft | Qt::AlignVCenter, font, color,

@@ -38,15 +38,19 @@ public:
     struct State {
         QString date;
         DayHeaderLook look;
-        std::vector<TimeEntry> entries;
         DayRibbon::Window window;
+        // The sheet the entries come from, and the clock's minute while one of them runs.
+        quint64 revision = 0;
+        int runningMinute = -1;
 
         friend bool operator==(const State &, const State &) = default;
     };
 
     explicit DayHeader(AppModel &model, QWidget *parent = nullptr);
     const State &state() const { return m_state; }
-    void setState(State state);
+    const std::vector<TimeEntry> &entries() const { return m_entries; }
+    // `entries` gives the day's entries of every row; it is asked only for a new sheet.
+    void setState(const State &state, const std::function<std::vector<TimeEntry>()> &entries);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -54,6 +58,7 @@ protected:
 private:
     AppModel &m_model;
     State m_state;
+    std::vector<TimeEntry> m_entries;
 };
 
 class SheetGrid : public QWidget {
@@ -66,9 +71,9 @@ public:
 
     SheetGrid(AppModel &model, WeekViewController &controller, KeyHandle &keys, QWidget *parent = nullptr);
 
-    // Draws `sheet` with the controller's focus, edit and list; `focusDay`
-    // is the day the window shows.
-    void refresh(const Timesheet &sheet, const QString &focusDay);
+    // Draws `sheet` (of `revision`, as the controller names it) with the
+    // controller's focus, edit and list; `focusDay` is the day the window shows.
+    void refresh(const Timesheet &sheet, quint64 revision, const QString &focusDay);
 
     KeyCatcher *catcher() const { return m_catcher; }
     SheetRow *row(const QString &key) const { return m_rows.value(key); }
@@ -108,6 +113,7 @@ private:
     std::array<DayHeader *, SheetColumns::dayCount> m_dayHeaders {};
     QHash<QString, SheetRow *> m_rows;
     QStringList m_order;
+    quint64 m_revision = 0;
     QWidget *m_empty = nullptr;
     RoleLabel *m_emptyTitle = nullptr;
     QWidget *m_totals = nullptr;

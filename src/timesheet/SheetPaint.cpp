@@ -1,12 +1,25 @@
 #include "timesheet/SheetPaint.h"
 
+#include "controls/Fonts.h"
+
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <algorithm>
 
 namespace sheetPaint {
+
+const QFont &font(qreal size, QFont::Weight weight, bool monoDigits)
+{
+    static QHash<quint64, QFont> fonts;
+    const quint64 key = (quint64(size * 100) << 16) | (quint64(weight) << 1) | quint64(monoDigits);
+    auto it = fonts.find(key);
+    if (it == fonts.end())
+        it = fonts.insert(key, uiFont(size, weight, monoDigits));
+    return *it;
+}
 
 void fillRounded(QPainter &painter, const QRectF &rect, qreal radius, const QColor &color)
 {

@@ -13,6 +13,9 @@ class QPainter;
 
 namespace sheetPaint {
 
+// uiFont(), made once per size, weight and digits for the screen's painting.
+const QFont &font(qreal size, QFont::Weight weight = QFont::Normal, bool monoDigits = false);
+
 void fillRounded(QPainter &painter, const QRectF &rect, qreal radius, const QColor &color);
 // A border `width` wide drawn inside the rounded rectangle's edge.
 void strokeInside(QPainter &painter, const QRectF &rect, qreal radius, const QColor &color, qreal width);

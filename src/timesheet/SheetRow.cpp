@@ -64,8 +64,8 @@ void SheetRow::paintEvent(QPaintEvent *)
         sheetPaint::strokeInside(p, bar, 2, color, 1);
     else
         sheetPaint::fillRounded(p, bar, 2, color);
-    const QFont titleFont = uiFont(13, QFont::DemiBold);
-    const QFont subtitleFont = uiFont(11.5);
+    const QFont titleFont = sheetPaint::font(13, QFont::DemiBold);
+    const QFont subtitleFont = sheetPaint::font(11.5);
     const qreal titleHeight = QFontMetricsF(titleFont).height();
     const qreal subtitleHeight = QFontMetricsF(subtitleFont).height();
     const qreal textTop = (h - (titleHeight + 1 + subtitleHeight)) / 2;
@@ -79,7 +79,7 @@ void SheetRow::paintEvent(QPaintEvent *)
     // Rate: the chip of a row that is not billed, else the rate when known.
     const QRectF rate(columns.rateX, 0, SheetColumns::rateWidth, h);
     if (look.notBilled) {
-        const QFont chipFont = uiFont(10);
+        const QFont chipFont = sheetPaint::font(10);
         const QString chip = QStringLiteral("non-billable");
         const QFontMetricsF metrics(chipFont);
         const qreal chipWidth = metrics.horizontalAdvance(chip) + 12;
@@ -90,13 +90,13 @@ void SheetRow::paintEvent(QPaintEvent *)
         p.setPen(colorOf(palette::textTertiary));
         p.drawText(frame, Qt::AlignCenter, chip);
     } else if (look.rate) {
-        sheetPaint::text(
-            p, rate, Qt::AlignRight | Qt::AlignVCenter, uiFont(11), colorOf(palette::textTertiary), *look.rate);
+        sheetPaint::text(p, rate, Qt::AlignRight | Qt::AlignVCenter, sheetPaint::font(11),
+            colorOf(palette::textTertiary), *look.rate);
     }
 
     // Total: the hours, and under them "not billed" or the money.
-    const QFont totalFont = uiFont(14, QFont::DemiBold, true);
-    const QFont detailFont = uiFont(11.5, QFont::Normal, true);
+    const QFont totalFont = sheetPaint::font(14, QFont::DemiBold, true);
+    const QFont detailFont = sheetPaint::font(11.5, QFont::Normal, true);
     const qreal totalHeight = QFontMetricsF(totalFont).height();
     const qreal detailHeight = look.totalDetail ? QFontMetricsF(detailFont).height() + 3 : 0;
     const qreal totalTop = (h - totalHeight - detailHeight) / 2;

@@ -20,19 +20,19 @@ constexpr int partsGap = 12;
 
 QFont titleFont()
 {
-    return uiFont(11);
+    return sheetPaint::font(11);
 }
 QFont totalFont()
 {
-    return uiFont(40, QFont::Light, true);
+    return sheetPaint::font(40, QFont::Light, true);
 }
 QFont statLabelFont()
 {
-    return uiFont(11);
+    return sheetPaint::font(11);
 }
 QFont statValueFont()
 {
-    return uiFont(16, QFont::Medium, true);
+    return sheetPaint::font(16, QFont::Medium, true);
 }
 
 bool sameStats(const std::vector<WeekHeaderLook::Stat> &a, const std::vector<WeekHeaderLook::Stat> &b)

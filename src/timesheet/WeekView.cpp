@@ -161,11 +161,11 @@ void WeekView::refresh()
     m_refreshing = true;
     do {
         m_refreshAgain = false;
-        const Timesheet sheet = m_controller->sheet();
-        m_header->setWeek(m_controller->weekStart(), sheet);
-        m_grid->refresh(sheet, focusDay());
-        syncListing(sheet);
-        syncAddRow(sheet);
+        const std::shared_ptr<const Timesheet> sheet = m_controller->sharedSheet();
+        m_header->setWeek(m_controller->weekStart(), *sheet);
+        m_grid->refresh(*sheet, m_controller->sheetRevision(), focusDay());
+        syncListing(*sheet);
+        syncAddRow(*sheet);
     } while (m_refreshAgain);
     m_refreshing = false;
 }
@@ -198,11 +198,11 @@ void WeekView::focusKeys(WeekViewController::KeyFocus how)
 void WeekView::scrollToFocus()
 {
     defer(this, [this] {
-        const Timesheet sheet = m_controller->sheet();
+        const std::shared_ptr<const Timesheet> sheet = m_controller->sharedSheet();
         const int row = m_controller->focus().row;
-        if (row < 0 || size_t(row) >= sheet.rows.size())
+        if (row < 0 || size_t(row) >= sheet->rows.size())
             return;
-        if (SheetRow *widget = m_grid->row(sheet.rows[size_t(row)].key))
+        if (SheetRow *widget = m_grid->row(sheet->rows[size_t(row)].key))
             m_scroll->ensureWidgetVisible(widget, 0, 0);
     });
 }

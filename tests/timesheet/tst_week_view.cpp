@@ -138,8 +138,8 @@ private slots:
         QCOMPARE(t.c().focus(), (GridMove::Cell {1, 5}));
         QCOMPARE(t.shownDay, QStringLiteral("2024-03-09"));
         // The focused cell shows its ring; the one that was focused no longer does.
-        QVERIFY(t.grid()->cell(t.grid()->order()[1], 5)->state().focused);
-        QVERIFY(!t.grid()->cell(t.grid()->order()[0], 6)->state().focused);
+        QVERIFY(t.grid()->cell(t.grid()->order()[1], 5)->look().focused);
+        QVERIFY(!t.grid()->cell(t.grid()->order()[0], 6)->look().focused);
         // The day header follows the shown day.
         QVERIFY(t.grid()->dayHeader(5)->state().look.focused);
 
@@ -211,7 +211,7 @@ private slots:
         QVERIFY(!tip->isVisible());
         QTRY_VERIFY(!cell->editing());
         QTRY_VERIFY(t.grid()->catcher()->hasFocus());
-        QCOMPARE(t.grid()->cell(QStringLiteral("p-web|"), 2)->state().cell.seconds, qint64(5400));
+        QCOMPARE(t.grid()->cell(QStringLiteral("p-web|"), 2)->cell().seconds, qint64(5400));
     }
 
     void theClockUpdatesInPlace()
@@ -225,7 +225,7 @@ private slots:
         SheetRow *running = t.grid()->row(QStringLiteral("p-web|"));
         SheetRow *other = t.grid()->row(QStringLiteral("p-int|"));
         QVERIFY(running->state().look.running);
-        QCOMPARE(running->cell(1)->state().cell.seconds, qint64(600));
+        QCOMPARE(running->cell(1)->cell().seconds, qint64(600));
 
         // An edit open with typed text in another row.
         QVERIFY(t.focus(t.rowOf(QStringLiteral("p-int|")), 1));
@@ -237,7 +237,7 @@ private slots:
         QCOMPARE(field->text(), QStringLiteral("2:1"));
 
         t.s.model->setNow(noon + 61);
-        QCOMPARE(running->cell(1)->state().cell.seconds, qint64(661));
+        QCOMPARE(running->cell(1)->cell().seconds, qint64(661));
         QCOMPARE(running->state().look.total, QStringLiteral("0:11"));
         QCOMPARE(t.view->header()->state().total, QStringLiteral("1:11"));
         // Nothing was rebuilt: the rows, the field and its text are the same.
