@@ -139,6 +139,8 @@ void WeekView::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (!event->spontaneous())
         m_controller->appear();
+    if (m_stale)
+        refresh();
 }
 
 void WeekView::hideEvent(QHideEvent *event)
@@ -154,6 +156,12 @@ void WeekView::refresh()
     // asks for another refresh: that one runs after this one, not inside it.
     if (m_closing)
         return;
+    // A hidden screen draws nothing every second; it catches up when shown.
+    if (!isVisible()) {
+        m_stale = true;
+        return;
+    }
+    m_stale = false;
     if (m_refreshing) {
         m_refreshAgain = true;
         return;

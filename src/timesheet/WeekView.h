@@ -81,6 +81,7 @@ private:
     QPointer<QMessageBox> m_deleteBox;
 
     bool m_closing = false;
+    bool m_stale = true;
     bool m_refreshing = false;
     bool m_refreshAgain = false;
 };

@@ -22,6 +22,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 
 using W = WeekViewController;
 
@@ -236,8 +237,20 @@ private slots:
         QTest::keyClicks(field, QStringLiteral("2:1"));
         QCOMPARE(field->text(), QStringLiteral("2:1"));
 
+        // The running cell's tooltip is up.
+        SheetCell *runningCell = running->cell(1);
+        QTest::mouseMove(runningCell, QPoint(20, 20));
+        QTRY_VERIFY(runningCell->underMouse());
+        QHelpEvent help(QEvent::ToolTip, QPoint(20, 20), runningCell->mapToGlobal(QPoint(20, 20)));
+        QCoreApplication::sendEvent(runningCell, &help);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QVERIFY(QToolTip::text().contains(QStringLiteral("now")));
+        QVERIFY(QToolTip::text().contains(QStringLiteral("0:10")));
+
         t.s.model->setNow(noon + 61);
         QCOMPARE(running->cell(1)->cell().seconds, qint64(661));
+        // The tooltip follows the clock.
+        QVERIFY(QToolTip::text().contains(QStringLiteral("0:11")));
         QCOMPARE(running->state().look.total, QStringLiteral("0:11"));
         QCOMPARE(t.view->header()->state().total, QStringLiteral("1:11"));
         // Nothing was rebuilt: the rows, the field and its text are the same.
