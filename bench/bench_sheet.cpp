@@ -7,11 +7,11 @@
 //   updated in place, the visible part painted);
 // - tick: one second of the clock (the sheet made anew, the running cell,
 //   its row, the totals and the header updated and repainted).
+#include "BenchSession.h"
 #include "BenchSupport.h"
 #include "controls/KeyViews.h"
 #include "model/AppModel.h"
 #include "store/EntryStore.h"
-#include "support/MemoryCredentialStore.h"
 #include "timesheet/SheetGrid.h"
 #include "timesheet/SheetLook.h"
 #include "timesheet/WeekView.h"
@@ -29,30 +29,10 @@ namespace {
 
 using bench::Clock;
 using bench::percentile;
+using bench::timed;
 
 constexpr int projectCount = 30; // each with a task: 60 rows
 constexpr int entryCount = 2000;
-
-Credentials benchCredentials()
-{
-    Credentials c;
-    c.server = QStringLiteral("http://127.0.0.1:1");
-    c.token = QStringLiteral("bench-token");
-    c.tokenId = QStringLiteral("token-1");
-    c.orgId = QStringLiteral("org-1");
-    c.me.user.id = QStringLiteral("user-1");
-    c.me.user.name = QStringLiteral("Ada");
-    c.me.user.timezone = QStringLiteral("UTC");
-    c.me.user.weekStart = 1;
-    Membership m;
-    m.orgId = c.orgId;
-    m.orgName = QStringLiteral("Acme");
-    m.memberId = QStringLiteral("member-1");
-    m.role = QStringLiteral("owner");
-    m.currency = QStringLiteral("EUR");
-    c.me.orgs.push_back(m);
-    return c;
-}
 
 std::vector<CatalogRow> catalog()
 {
@@ -111,13 +91,6 @@ std::vector<TimeEntry> week(const QString &memberId, const QString &weekStart, q
     return entries;
 }
 
-double timed(const std::function<void()> &operation)
-{
-    const auto begin = Clock::now();
-    operation();
-    return std::chrono::duration<double>(Clock::now() - begin).count();
-}
-
 struct Figures {
     std::vector<double> build, rebuild, tick;
     size_t rows = 0;
@@ -128,15 +101,10 @@ Figures figures;
 void BM_Sheet(benchmark::State &state)
 {
     QTemporaryDir dir;
-    AppModel::Environment env;
-    env.credentialStore = std::make_shared<MemoryCredentialStore>();
-    env.reachability = std::make_shared<Reachability>();
-    env.openBrowser = [](const QUrl &) { return false; };
-    env.computerName = [] { return QStringLiteral("Bench"); };
-    env.dataFolder = dir.filePath(QStringLiteral("data"));
-    env.settings = std::make_shared<QSettings>(dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
-    AppModel model(env);
-    model.activate(benchCredentials());
+    AppModel model(bench::environment(dir));
+    Credentials credentials = bench::credentials();
+    credentials.me.user.weekStart = 1;
+    model.activate(credentials);
     if (!model.isSignedIn()) {
         state.SkipWithError("the session did not start");
         return;
