@@ -54,5 +54,10 @@ function(kestrel_tests folder)
     set_tests_properties(${target} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=${platform};QT_LOGGING_RULES=qt.qpa.*=false"
       TIMEOUT 300 LABELS ${folder})
+    if(platform STREQUAL "xcb")
+      # One display for all: windows of another test would take the pointer,
+      # the keyboard or the focus. Tests on the X display run one at a time.
+      set_tests_properties(${target} PROPERTIES RESOURCE_LOCK x11_display)
+    endif()
   endforeach()
 endfunction()

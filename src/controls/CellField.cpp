@@ -73,7 +73,9 @@ void CellField::showEvent(QShowEvent *event)
         if (!window()->isVisible())
             return;
         setFocus(Qt::OtherFocusReason);
-        if (!hasFocus())
+        // Focus refused (another widget of the window kept it): no selection.
+        // A window not yet active gives the field the keyboard when it is.
+        if (window()->focusWidget() != this)
             return;
         if (m_selectAllOnFocus)
             selectAll();

@@ -34,10 +34,7 @@ public:
         update();
     }
 
-    QSize sizeHint() const override
-    {
-        return {0, int(std::ceil(QFontMetricsF(font()).height()))};
-    }
+    QSize sizeHint() const override { return {0, int(std::ceil(QFontMetricsF(font()).height()))}; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -197,9 +194,9 @@ void ElapsedField::refresh()
     const std::optional<QString> error = isRunning ? m_error : m_model->draftElapsedError();
     const std::optional<TimeEntry> entry = m_model->running();
     const AppModel *model = m_model;
-    m_caption = elapsedCaption({isRunning, m_editing, typed, error},
-        [model, &entry](const QString &text) { return model->checkElapsed(text, entry); },
-        m_model->days().timeZone(),
+    m_caption = elapsedCaption(
+        {isRunning, m_editing, typed, error},
+        [model, &entry](const QString &text) { return model->checkElapsed(text, entry); }, m_model->days().timeZone(),
         [model](const std::vector<TimeEntry> &overlaps) { return model->overlapSuffix(overlaps); });
     m_captionView->setRuns(m_caption.runs);
     m_captionView->setVisible(!m_caption.runs.empty());
@@ -409,7 +406,7 @@ void ElapsedField::showEvent(QShowEvent *event)
 
 bool ElapsedField::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_edit)
+    if (watched != m_edit || !m_model)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::ShortcutOverride: {

@@ -32,10 +32,9 @@ ElapsedCaption elapsedCaption(const ElapsedCaptionInput &input,
             caption.runs.push_back({QStringLiteral("Return keeps it · Esc cancels"), Tone::tertiary});
             break;
         case ElapsedCheck::Kind::Valid: {
-            caption.runs.push_back(
-                {(input.running ? QStringLiteral("Started at ") : QStringLiteral("Starts at "))
-                        + clockTime(outcome.start, zone),
-                    Tone::secondary});
+            caption.runs.push_back({(input.running ? QStringLiteral("Started at ") : QStringLiteral("Starts at "))
+                    + clockTime(outcome.start, zone),
+                Tone::secondary});
             const QString overlaps = overlapText(outcome.overlaps);
             if (!overlaps.isEmpty())
                 caption.runs.push_back({overlaps, Tone::warning});

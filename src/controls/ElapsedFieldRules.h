@@ -69,7 +69,6 @@ struct ElapsedWell {
 // focus edge on the open editor.
 ElapsedWell elapsedWell(bool running, bool editing, bool focused, bool draftHasTime, bool hasPreview);
 
-
 // The running figure: H:MM:SS from the start to the end (or to `now` while
 // it runs), 0:00:00 below one second.
 QString elapsedText(const TimeEntry &entry, qint64 now);

@@ -137,10 +137,10 @@ void paintGlyph(QPainter &p, Glyph glyph, const QRectF &box, const QColor &color
     case Glyph::hourglass:
         p.drawLine(QPointF(3.5, 2), QPointF(12.5, 2));
         p.drawLine(QPointF(3.5, 14), QPointF(12.5, 14));
-        p.drawPolyline(QPolygonF({QPointF(4.5, 2), QPointF(4.5, 4), QPointF(8, 8), QPointF(4.5, 12),
-            QPointF(4.5, 14)}));
-        p.drawPolyline(QPolygonF({QPointF(11.5, 2), QPointF(11.5, 4), QPointF(8, 8), QPointF(11.5, 12),
-            QPointF(11.5, 14)}));
+        p.drawPolyline(
+            QPolygonF({QPointF(4.5, 2), QPointF(4.5, 4), QPointF(8, 8), QPointF(4.5, 12), QPointF(4.5, 14)}));
+        p.drawPolyline(
+            QPolygonF({QPointF(11.5, 2), QPointF(11.5, 4), QPointF(8, 8), QPointF(11.5, 12), QPointF(11.5, 14)}));
         break;
     case Glyph::warning:
         p.drawPolygon(QPolygonF({QPointF(8, 1.8), QPointF(14.8, 14), QPointF(1.2, 14)}));

@@ -15,8 +15,8 @@ PlainButton::PlainButton(const QString &title, const QFont &font, const DynColor
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-PlainButton::PlainButton(Glyph glyph, qreal symbolSize, QFont::Weight weight, const DynColor &color, int side,
-    QWidget *parent)
+PlainButton::PlainButton(
+    Glyph glyph, qreal symbolSize, QFont::Weight weight, const DynColor &color, int side, QWidget *parent)
     : QAbstractButton(parent)
     , m_glyph(glyph)
     , m_symbolSize(symbolSize)

@@ -73,9 +73,8 @@ Popover::Placement Popover::place(
 {
     Edge edge = preferred;
     Side side = sideOf(edge, direction);
-    const auto needed = [&](Side s) {
-        return vertical(s) ? content.height() + arrowDepth : content.width() + arrowDepth;
-    };
+    const auto needed
+        = [&](Side s) { return vertical(s) ? content.height() + arrowDepth : content.width() + arrowDepth; };
     if (roomOn(side, anchor, screen) < needed(side)) {
         const Side other = sideOf(opposite(edge), direction);
         // The other side when it has room, or at least more of it.
@@ -97,15 +96,15 @@ Popover::Placement Popover::place(
     Placement out;
     out.edge = edge;
     if (vertical(side)) {
-        const int x = clampAlong(anchor.center().x() - size.width() / 2, size.width(), screen.left() + m,
-            screen.right() - m);
+        const int x
+            = clampAlong(anchor.center().x() - size.width() / 2, size.width(), screen.left() + m, screen.right() - m);
         const int y = side == Side::bottom ? anchor.bottom() + 1 : anchor.top() - size.height();
         out.geometry = QRect(QPoint(x, y), size);
-        out.arrowAt = std::clamp(anchor.center().x() - x, std::min(tip, size.width() / 2),
-            std::max(size.width() - tip, size.width() / 2));
+        out.arrowAt = std::clamp(
+            anchor.center().x() - x, std::min(tip, size.width() / 2), std::max(size.width() - tip, size.width() / 2));
     } else {
-        const int y = clampAlong(anchor.center().y() - size.height() / 2, size.height(), screen.top() + m,
-            screen.bottom() - m);
+        const int y
+            = clampAlong(anchor.center().y() - size.height() / 2, size.height(), screen.top() + m, screen.bottom() - m);
         const int x = side == Side::right ? anchor.right() + 1 : anchor.left() - size.width();
         out.geometry = QRect(QPoint(x, y), size);
         out.arrowAt = std::clamp(anchor.center().y() - y, std::min(tip, size.height() / 2),
@@ -148,12 +147,13 @@ void Popover::open(const QRect &anchor, Edge preferred)
         screen = parentWidget()->screen();
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    const QRect available = screen ? screen->availableGeometry() : QRect(anchor.center() - QPoint(2000, 2000), QSize(4000, 4000));
+    const QRect available
+        = screen ? screen->availableGeometry() : QRect(anchor.center() - QPoint(2000, 2000), QSize(4000, 4000));
     const QSize size = m_content ? m_content->sizeHint()
-                                         .expandedTo(m_content->minimumSizeHint())
-                                         .expandedTo(m_content->minimumSize())
-                                         .boundedTo(m_content->maximumSize())
-                                   : QSize(40, 40);
+                                       .expandedTo(m_content->minimumSizeHint())
+                                       .expandedTo(m_content->minimumSize())
+                                       .boundedTo(m_content->maximumSize())
+                                 : QSize(40, 40);
     m_placement = place(anchor, size, preferred, available, layoutDirection());
 
     const int margin = m_translucent ? shadowMargin : 0;

@@ -33,8 +33,7 @@ QString rawValue(Appearance appearance)
 
 Appearance appearanceSetting(const QSettings &settings)
 {
-    return appearanceFromRawValue(settings.value(QStringLiteral("appearance")).toString())
-        .value_or(Appearance::system);
+    return appearanceFromRawValue(settings.value(QStringLiteral("appearance")).toString()).value_or(Appearance::system);
 }
 
 QColor colorOf(const DynColor &role, ColorScheme scheme)

@@ -47,8 +47,7 @@ Rgba projectColor(const QString &hex, ColorScheme appearance)
     // one: blend it toward the scheme's own ink so it stays a visible mark.
     // Relative luminance is taken on linear light, as the eye sees it.
     const auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    const double luminance
-        = 0.2126 * linear(color.red) + 0.7152 * linear(color.green) + 0.0722 * linear(color.blue);
+    const double luminance = 0.2126 * linear(color.red) + 0.7152 * linear(color.green) + 0.0722 * linear(color.blue);
     if (luminance >= 0.012)
         return color;
     if (appearance == ColorScheme::Dark)

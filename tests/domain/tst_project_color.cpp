@@ -53,8 +53,7 @@ private slots:
         QTest::newRow("long") << "1234567" << false << 139.0 << 144.0 << 154.0;
         QTest::newRow("not hexadecimal") << "12345g" << true << 139.0 << 144.0 << 154.0;
         QTest::newRow("hash inside") << "12#456" << false << 139.0 << 144.0 << 154.0;
-        QTest::newRow("fullwidth digits") << "\uff11\uff12\uff13\uff14\uff15\uff16" << false << 139.0 << 144.0
-                                          << 154.0;
+        QTest::newRow("fullwidth digits") << "\uff11\uff12\uff13\uff14\uff15\uff16" << false << 139.0 << 144.0 << 154.0;
         QTest::newRow("empty") << "" << false << 139.0 << 144.0 << 154.0;
     }
 
@@ -67,11 +66,11 @@ private slots:
         QFETCH(double, blue);
         const Rgba color = projectColor(hex, dark ? ColorScheme::Dark : ColorScheme::Light);
         QVERIFY2(near(color, rgb(red, green, blue)),
-                 qPrintable(QStringLiteral("%1 %2 %3 %4")
-                                .arg(color.red * 255)
-                                .arg(color.green * 255)
-                                .arg(color.blue * 255)
-                                .arg(color.alpha)));
+            qPrintable(QStringLiteral("%1 %2 %3 %4")
+                           .arg(color.red * 255)
+                           .arg(color.green * 255)
+                           .arg(color.blue * 255)
+                           .arg(color.alpha)));
     }
 
     void greyIsShared()

@@ -74,8 +74,8 @@ public:
     // `size`: the view's size; a width or height of 0 takes the view's own
     // (its height for that width when it has one). `margin`: backdrop
     // around the view.
-    GalleryStage(Gallery &gallery, QWidget *view, QSize size = {}, Backdrop backdrop = Backdrop::canvas,
-        int margin = 0);
+    GalleryStage(
+        Gallery &gallery, QWidget *view, QSize size = {}, Backdrop backdrop = Backdrop::canvas, int margin = 0);
     ~GalleryStage();
     GalleryStage(const GalleryStage &) = delete;
     GalleryStage &operator=(const GalleryStage &) = delete;

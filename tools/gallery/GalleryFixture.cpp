@@ -3,12 +3,12 @@
 #include "store/EntryStore.h"
 #include "store/LocalDatabase.h"
 
-#include <QCoroTimer>
 #include <QCoreApplication>
+#include <QCoroTimer>
 #include <QDeadlineTimer>
 #include <QSettings>
-#include <QTimer>
 #include <QTimeZone>
+#include <QTimer>
 
 namespace {
 

@@ -60,8 +60,9 @@ void renderProjectDots(Gallery &g)
         grid->addWidget(new ProjectDot(color, true, 8), row, 0, Qt::AlignCenter);
         grid->addWidget(new ProjectDot(color, false, 8), row, 1, Qt::AlignCenter);
         grid->addWidget(new ProjectDot(color, true, 10), row, 2, Qt::AlignCenter);
-        grid->addWidget(caption(p.name + QStringLiteral("  ") + (p.color.isEmpty() ? QStringLiteral("(none)") : p.color),
-                            palette::textPrimary),
+        grid->addWidget(
+            caption(p.name + QStringLiteral("  ") + (p.color.isEmpty() ? QStringLiteral("(none)") : p.color),
+                palette::textPrimary),
             row, 3);
         ++row;
     }
@@ -115,7 +116,8 @@ void renderPopover(Gallery &g)
     auto *host = new QWidget;
     host->setMinimumSize(360, 260);
     GalleryStage stage(g, host);
-    for (const auto &[state, edge] : {std::pair {"bottom", Popover::Edge::bottom}, std::pair {"trailing", Popover::Edge::trailing}}) {
+    for (const auto &[state, edge] :
+        {std::pair {"bottom", Popover::Edge::bottom}, std::pair {"trailing", Popover::Edge::trailing}}) {
         auto *popover = new Popover(host);
         auto *content = new QWidget;
         auto *column = new QVBoxLayout(content);
@@ -182,7 +184,8 @@ void renderElapsedField(Gallery &g)
     {
         g.fixture().reset(false);
         auto *field = elapsedField(g);
-        field->setIdleCaption(caption(QStringLiteral("Type a time to start that long ago"), palette::textTertiary, 11.5));
+        field->setIdleCaption(
+            caption(QStringLiteral("Type a time to start that long ago"), palette::textTertiary, 11.5));
         GalleryStage stage(g, field, size);
         stage.shoot("idle");
         Gallery::focus(field->lineEdit());

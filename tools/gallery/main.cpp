@@ -42,7 +42,8 @@ int main(int argc, char **argv)
     }
 
     const std::vector<GalleryView> views = galleryViews();
-    if (!only.isEmpty() && std::none_of(views.begin(), views.end(), [&](const GalleryView &v) { return v.name == only; })) {
+    if (!only.isEmpty()
+        && std::none_of(views.begin(), views.end(), [&](const GalleryView &v) { return v.name == only; })) {
         err << "no view named " << only << "; there are:";
         for (const GalleryView &v : views)
             err << ' ' << v.name;
