@@ -1,163 +1,36 @@
 #include "timesheet/AddRowPicker.h"
 
-#include "controls/Deferred.h"
 #include "controls/Fonts.h"
 #include "controls/PlainButton.h"
 #include "controls/ProjectDot.h"
+#include "controls/ProjectPicker.h"
 #include "controls/Theme.h"
-#include "domain/QuickEntry.h"
 #include "model/AppModel.h"
 #include "timesheet/AddRowRules.h"
 #include "timesheet/RoleLabel.h"
 #include "timesheet/SheetPaint.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
 
-constexpr int projectPageWidth = 320;
-constexpr int projectPageHeight = 380;
 constexpr int taskPageWidth = 300;
 constexpr int taskListHeight = 300;
-
-// A search field over the live projects, "No project" first. Up, Down and
-// Return in the field move through and pick from the list; Escape cancels.
-class ProjectList : public QWidget {
-public:
-    ProjectList(
-        AppModel &model, std::function<void(const std::optional<QString> &)> onPick, std::function<void()> onCancel)
-        : m_model(model)
-        , m_onPick(std::move(onPick))
-        , m_onCancel(std::move(onCancel))
-    {
-        setFixedSize(projectPageWidth, projectPageHeight);
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(10, 10, 10, 10);
-        column->setSpacing(8);
-        m_search = new QLineEdit;
-        m_search->setPlaceholderText(QStringLiteral("Find a project or client"));
-        m_search->setAccessibleName(QStringLiteral("Search projects"));
-        m_search->setFont(uiFont(13));
-        m_search->installEventFilter(this);
-        column->addWidget(m_search);
-        m_list = new QListWidget;
-        m_list->setFrameShape(QFrame::NoFrame);
-        m_list->setFont(uiFont(13));
-        m_list->setUniformItemSizes(true);
-        m_list->viewport()->setAutoFillBackground(false);
-        column->addWidget(m_list, 1);
-        connect(m_search, &QLineEdit::textChanged, this, &ProjectList::fill);
-        connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { pickItem(item); });
-        connect(&m_model, &AppModel::catalogChanged, this, &ProjectList::fill);
-        fill();
-        defer(std::chrono::milliseconds(120), m_search, [this] { m_search->setFocus(Qt::OtherFocusReason); });
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == m_search && event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            const int row = m_list->currentRow();
-            switch (key) {
-            case Qt::Key_Down:
-                m_list->setCurrentRow(std::min(row + 1, m_list->count() - 1));
-                return true;
-            case Qt::Key_Up:
-                m_list->setCurrentRow(std::max(row - 1, 0));
-                return true;
-            case Qt::Key_Return:
-            case Qt::Key_Enter:
-                pickItem(m_list->currentItem());
-                return true;
-            case Qt::Key_Escape:
-                m_onCancel();
-                return true;
-            default:
-                break;
-            }
-        }
-        return QWidget::eventFilter(watched, event);
-    }
-
-private:
-    void fill()
-    {
-        const Catalog &catalog = m_model.catalog();
-        const QString query = normalizedName(m_search->text());
-        m_list->clear();
-        if (query.isEmpty())
-            add(QStringLiteral("No project"), std::nullopt, colorOf(palette::grey));
-        std::vector<Project> projects;
-        for (const Project &p : catalog.projects) {
-            if (p.deletedAt || p.archivedAt)
-                continue;
-            const QString client = catalog.clientName(p.id).value_or(QString());
-            const QString name = normalizedName(p.name);
-            const QString clientName = normalizedName(client);
-            if (!query.isEmpty() && !name.contains(query) && !clientName.contains(query)
-                && !(clientName + u' ' + name).contains(query))
-                continue;
-            projects.push_back(p);
-        }
-        // By client, projects without one last, then by name.
-        std::stable_sort(projects.begin(), projects.end(), [&catalog](const Project &a, const Project &b) {
-            const std::optional<QString> ca = catalog.clientName(a.id);
-            const std::optional<QString> cb = catalog.clientName(b.id);
-            if (ca.has_value() != cb.has_value())
-                return ca.has_value();
-            if (ca && *ca != *cb)
-                return localizedCaseInsensitiveCompare(*ca, *cb) < 0;
-            return localizedCaseInsensitiveCompare(a.name, b.name) < 0;
-        });
-        for (const Project &p : projects) {
-            const std::optional<QString> client = catalog.clientName(p.id);
-            add(client ? p.name + QStringLiteral("  \u00b7  ") + *client : p.name, p.id,
-                m_model.projectColor(p.id, currentScheme()));
-        }
-        m_list->setCurrentRow(0);
-    }
-
-    void add(const QString &text, const std::optional<QString> &id, const QColor &color)
-    {
-        QPixmap dot(18, 18);
-        dot.fill(Qt::transparent);
-        QPainter p(&dot);
-        paintProjectDot(p, QRectF(0, 0, 18, 18), color, true, 9);
-        p.end();
-        auto *item = new QListWidgetItem(QIcon(dot), text, m_list);
-        item->setSizeHint(QSize(0, 30));
-        if (id)
-            item->setData(Qt::UserRole, *id);
-    }
-
-    void pickItem(QListWidgetItem *item)
-    {
-        if (!item)
-            return;
-        const QVariant id = item->data(Qt::UserRole);
-        m_onPick(id.isValid() ? std::optional<QString>(id.toString()) : std::nullopt);
-    }
-
-    AppModel &m_model;
-    std::function<void(const std::optional<QString> &)> m_onPick;
-    std::function<void()> m_onCancel;
-    QLineEdit *m_search = nullptr;
-    QListWidget *m_list = nullptr;
-};
 
 } // namespace
 
 QWidget *makeProjectPage(
     AppModel &model, std::function<void(const std::optional<QString> &)> onPick, std::function<void()> onCancel)
 {
-    return new ProjectList(model, std::move(onPick), std::move(onCancel));
+    // No project of the sheet is the current one.
+    auto *picker = new ProjectPicker(&model, std::nullopt);
+    picker->setFixedSize(320, 380);
+    QObject::connect(picker, &ProjectPicker::picked, picker, std::move(onPick));
+    QObject::connect(picker, &ProjectPicker::cancelled, picker, std::move(onCancel));
+    return picker;
 }
 
 // ---- task rows ----

@@ -17,8 +17,7 @@ class ProjectDot;
 class QVBoxLayout;
 class RoleLabel;
 
-// The first page: the person picks a project, or none. One seam, so the
-// shared project picker can take its place.
+// The first page: the kit's project picker, without a current project.
 QWidget *makeProjectPage(
     AppModel &model, std::function<void(const std::optional<QString> &)> onPick, std::function<void()> onCancel);
 
