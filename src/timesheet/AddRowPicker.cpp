@@ -37,9 +37,10 @@ QWidget *makeProjectPage(
 
 TaskRowButton::TaskRowButton(const QString &label, bool onSheet, QWidget *parent)
     : QAbstractButton(parent)
+    , m_label(label)
     , m_onSheet(onSheet)
 {
-    setText(label);
+    setAccessibleName(label);
     setEnabled(!onSheet);
     setCursor(onSheet ? Qt::ArrowCursor : Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
@@ -73,7 +74,7 @@ void TaskRowButton::paintEvent(QPaintEvent *)
         color = withOpacity(color, 0.5);
     }
     sheetPaint::text(p, inner.adjusted(0, 0, -(noteWidth + (noteWidth > 0 ? 8 : 0)), 0),
-        Qt::AlignLeft | Qt::AlignVCenter, font(), color, text());
+        Qt::AlignLeft | Qt::AlignVCenter, font(), color, m_label);
 }
 
 // ---- picker ----

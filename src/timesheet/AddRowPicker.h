@@ -27,6 +27,8 @@ class TaskRowButton : public QAbstractButton {
 
 public:
     TaskRowButton(const QString &label, bool onSheet, QWidget *parent = nullptr);
+    // The task's name as typed (kept out of the button's text, where "&" would make a shortcut).
+    const QString &label() const { return m_label; }
     bool onSheet() const { return m_onSheet; }
     QSize sizeHint() const override;
 
@@ -34,6 +36,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QString m_label;
     bool m_onSheet = false;
 };
 

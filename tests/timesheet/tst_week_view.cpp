@@ -378,9 +378,9 @@ private slots:
         QVERIFY(t.view->addRowPicker()->taskPage()->isVisible());
         std::vector<TaskRowButton *> rows = t.view->addRowPicker()->taskRows();
         QCOMPARE(rows.size(), size_t(2));
-        QCOMPARE(rows[0]->text(), QStringLiteral("No task"));
+        QCOMPARE(rows[0]->label(), QStringLiteral("No task"));
         QVERIFY(rows[0]->onSheet() && !rows[0]->isEnabled());
-        QCOMPARE(rows[1]->text(), QStringLiteral("Design"));
+        QCOMPARE(rows[1]->label(), QStringLiteral("Design"));
         QVERIFY(rows[1]->isEnabled());
         // Back returns to the projects with nothing added.
         t.view->addRowPicker()->backButton()->click();
