@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <vector>
 
 namespace bench {
@@ -20,6 +21,14 @@ using Clock = std::chrono::steady_clock;
 inline double seconds(Clock::duration d)
 {
     return std::chrono::duration<double>(d).count();
+}
+
+// Seconds that `operation` takes.
+inline double timed(const std::function<void()> &operation)
+{
+    const auto begin = Clock::now();
+    operation();
+    return seconds(Clock::now() - begin);
 }
 
 // The sample at fraction `p` of the sorted samples (0.5: the median).

@@ -5,10 +5,10 @@
 // loop runs untimed, so the observations re-query and sync requests are made
 // as in the application (the server address is closed: rounds end offline).
 // Figures: median and 99th percentile of each operation.
+#include "BenchSession.h"
 #include "BenchSupport.h"
 #include "model/AppModel.h"
 #include "store/EntryStore.h"
-#include "support/MemoryCredentialStore.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -23,30 +23,11 @@
 namespace {
 
 using bench::Clock;
+using bench::timed;
 
 constexpr int historySize = 100000;
 
 using bench::percentile;
-
-Credentials benchCredentials()
-{
-    Credentials c;
-    c.server = QStringLiteral("http://127.0.0.1:1");
-    c.token = QStringLiteral("bench-token");
-    c.tokenId = QStringLiteral("token-1");
-    c.orgId = QStringLiteral("org-1");
-    c.me.user.id = QStringLiteral("user-1");
-    c.me.user.name = QStringLiteral("Ada");
-    c.me.user.timezone = QStringLiteral("UTC");
-    Membership m;
-    m.orgId = c.orgId;
-    m.orgName = QStringLiteral("Acme");
-    m.memberId = QStringLiteral("member-1");
-    m.role = QStringLiteral("owner");
-    m.currency = QStringLiteral("EUR");
-    c.me.orgs.push_back(m);
-    return c;
-}
 
 // Fifteen-minute entries every half hour, ending before now.
 std::vector<TimeEntry> history(const QString &memberId, qint64 now, const Days &days)
@@ -78,25 +59,11 @@ struct Figures {
 };
 Figures figures;
 
-double timed(const std::function<void()> &operation)
-{
-    const auto begin = Clock::now();
-    operation();
-    return std::chrono::duration<double>(Clock::now() - begin).count();
-}
-
 void BM_StartAndStopTimer(benchmark::State &state)
 {
     QTemporaryDir dir;
-    AppModel::Environment env;
-    env.credentialStore = std::make_shared<MemoryCredentialStore>();
-    env.reachability = std::make_shared<Reachability>();
-    env.openBrowser = [](const QUrl &) { return false; };
-    env.computerName = [] { return QStringLiteral("Bench"); };
-    env.dataFolder = dir.filePath(QStringLiteral("data"));
-    env.settings = std::make_shared<QSettings>(dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
-    AppModel model(env);
-    model.activate(benchCredentials());
+    AppModel model(bench::environment(dir));
+    model.activate(bench::credentials());
     if (!model.isSignedIn()) {
         state.SkipWithError("the session did not start");
         return;
