@@ -3,6 +3,7 @@
 #include "controls/Fonts.h"
 #include "controls/PlainButton.h"
 #include "controls/PlainText.h"
+#include "controls/ProjectPicker.h"
 #include "controls/Shortcuts.h"
 #include "controls/Theme.h"
 #include "controls/ToastBar.h"
@@ -13,7 +14,6 @@
 #include "timer/TimerComposerController.h"
 
 #include <QHBoxLayout>
-#include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
@@ -43,39 +43,6 @@ QWidget *placeholder(const QString &text, int height)
     label->setAlignment(Qt::AlignCenter);
     label->setMinimumHeight(height);
     return label;
-}
-
-// A plain list of the catalog's projects, for the project page's stand-in.
-QWidget *projectList(
-    AppModel *model, const std::optional<QString> &selected, std::function<void(const std::optional<QString> &)> pick)
-{
-    auto *list = new QListWidget;
-    list->setFrameShape(QFrame::NoFrame);
-    list->setContentsMargins(8, 0, 8, 8);
-    list->setFont(uiFont(13));
-    list->viewport()->setAutoFillBackground(false);
-    auto *none = new QListWidgetItem(QStringLiteral("No Project"), list);
-    if (!selected)
-        list->setCurrentItem(none);
-    std::vector<Project> projects;
-    for (const Project &project : model->catalog().projects) {
-        if (!project.archivedAt && !project.deletedAt)
-            projects.push_back(project);
-    }
-    std::sort(projects.begin(), projects.end(), [](const Project &a, const Project &b) { return a.name < b.name; });
-    for (const Project &project : projects) {
-        auto *item = new QListWidgetItem(project.name, list);
-        item->setData(Qt::UserRole, project.id);
-        if (selected == project.id)
-            list->setCurrentItem(item);
-    }
-    QObject::connect(list, &QListWidget::itemActivated, list, [pick](QListWidgetItem *item) {
-        const QVariant id = item->data(Qt::UserRole);
-        pick(id.isValid() ? std::optional<QString>(id.toString()) : std::nullopt);
-    });
-    QObject::connect(
-        list, &QListWidget::itemClicked, list, [list](QListWidgetItem *item) { emit list->itemActivated(item); });
-    return list;
 }
 
 // The sync state as a dot and a line, until the sync badge is given.
@@ -145,8 +112,11 @@ MenuPanelParts MenuPanelParts::placeholders()
     };
     parts.recentList = [](AppModel *, auto, auto) { return placeholder(QStringLiteral("Recent work"), 160); };
     parts.syncBadge = [](AppModel *model) -> QWidget * { return new SyncLine(model); };
-    parts.projectPicker = [](AppModel *model, const std::optional<QString> &selected, auto pick, auto) {
-        return projectList(model, selected, std::move(pick));
+    parts.projectPicker = [](AppModel *model, const std::optional<QString> &selected, auto pick, auto cancel) {
+        auto *picker = new ProjectPicker(model, selected);
+        QObject::connect(picker, &ProjectPicker::picked, picker, pick);
+        QObject::connect(picker, &ProjectPicker::cancelled, picker, cancel);
+        return static_cast<QWidget *>(picker);
     };
     return parts;
 }

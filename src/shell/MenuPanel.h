@@ -42,7 +42,8 @@ struct MenuPanelParts {
         std::function<void(const std::optional<QString> &)> pick, std::function<void()> cancel)>
         projectPicker;
 
-    // Stand-ins that say what belongs there, for the parts not given.
+    // The controls kit's project picker, and stand-ins that say what
+    // belongs there for the views of the timer not given.
     static MenuPanelParts placeholders();
     // `parts` with every missing factory taken from the stand-ins.
     static MenuPanelParts completed(MenuPanelParts parts);
