@@ -1,0 +1,19 @@
+#pragma once
+
+// The rounded card the day timeline and the week calendar sit on, and the
+// clipping of a scrolling child to the card's rounded corners.
+
+#include <QRectF>
+
+class QPainter;
+class QWidget;
+struct DynColor;
+
+// Fills the card with `fill` at `opacity` and draws its half-point wash7
+// hairline inside the edge.
+void paintCalendarCard(QPainter &painter, const QRectF &rect, double radius, const DynColor &fill, double opacity);
+
+// Cuts `widget` (a child at the card's bottom, `inset` from its edges) to
+// the card's rounded corners: the bottom ones, and the top ones too when
+// `topCorners`.
+void clipToCard(QWidget *widget, double radius, double inset, bool topCorners);
