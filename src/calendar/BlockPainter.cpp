@@ -6,10 +6,14 @@
 #include "controls/Theme.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
+#include <QStaticText>
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 namespace BlockPainter {
 
@@ -48,51 +52,78 @@ const Fonts &fonts()
     return f;
 }
 
-// One line of data text: line breaks read as spaces.
-QString oneLine(QString text)
+// The lines a text is drawn as in a box of a given width: wrapped at words
+// into at most `maxLines` lines, the last cut with "…". Laid out once and
+// kept: a week's paint draws hundreds of texts, most of them unchanged.
+struct Laid {
+    std::vector<QStaticText> lines;
+    std::vector<double> widths;
+};
+
+const Laid &laidOut(const QString &raw, const Type &type, double width, int maxLines)
 {
+    static QHash<QString, Laid> cache;
+    const QString key = raw + QChar(0x1f) + QString::number(quintptr(&type)) + QChar(0x1f)
+        + QString::number(width, 'f', 1) + QChar(0x1f) + QString::number(maxLines);
+    if (const auto it = cache.constFind(key); it != cache.cend())
+        return *it;
+    if (cache.size() > 4000)
+        cache.clear();
+
+    // Data is shown as typed: line breaks read as spaces, nothing as markup.
+    QString text = raw;
     text.replace(u'\n', u' ');
     text.replace(u'\r', u' ');
-    return text;
+    QStringList lines;
+    if (maxLines <= 1 || type.metrics.horizontalAdvance(text) <= width) {
+        lines << type.metrics.elidedText(text, Qt::ElideRight, width);
+    } else {
+        QTextLayout layout(text, type.font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        while (lines.size() < maxLines) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(width);
+            const int from = line.textStart();
+            const bool last = lines.size() == maxLines - 1;
+            const QString part = last ? text.mid(from) : text.mid(from, line.textLength()).trimmed();
+            lines << type.metrics.elidedText(part, Qt::ElideRight, width);
+        }
+        layout.endLayout();
+    }
+    Laid laid;
+    for (const QString &line : std::as_const(lines)) {
+        QStaticText staticText(line);
+        staticText.setTextFormat(Qt::PlainText);
+        staticText.setPerformanceHint(QStaticText::AggressiveCaching);
+        staticText.prepare(QTransform(), type.font);
+        laid.lines.push_back(staticText);
+        laid.widths.push_back(type.metrics.horizontalAdvance(line));
+    }
+    return *cache.insert(key, std::move(laid));
 }
 
-// Draws `text` from the top left of `box`, wrapped at words into at most
-// `maxLines` lines, the last cut with "…"; returns the height used.
-double drawLines(QPainter &p, const QRectF &box, const QString &raw, const Type &type, const QColor &color,
+// Draws `text` from the top left of `box` (at most `maxLines` lines, see
+// laidOut); returns the height used.
+double drawLines(QPainter &p, const QRectF &box, const QString &text, const Type &type, const QColor &color,
     int maxLines, Qt::Alignment align = Qt::AlignLeft)
 {
-    if (box.width() <= 0)
+    if (!(box.width() > 0))
         return 0;
-    const QString text = oneLine(raw);
+    const Laid &laid = laidOut(text, type, box.width(), maxLines);
     const double lineHeight = type.metrics.height();
     p.setFont(type.font);
     p.setPen(color);
-    if (maxLines <= 1 || type.metrics.horizontalAdvance(text) <= box.width()) {
-        const QString shown = type.metrics.elidedText(text, Qt::ElideRight, box.width());
-        p.drawText(QRectF(box.left(), box.top(), box.width(), lineHeight), int(align | Qt::AlignTop), shown);
-        return lineHeight;
-    }
-    QTextLayout layout(text, type.font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
     double y = box.top();
-    int lines = 0;
-    while (lines < maxLines) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(box.width());
-        const int from = line.textStart();
-        const bool last = lines == maxLines - 1;
-        const QString part = last ? text.mid(from) : text.mid(from, line.textLength()).trimmed();
-        const QString shown = type.metrics.elidedText(part, Qt::ElideRight, box.width());
-        p.drawText(QRectF(box.left(), y, box.width(), lineHeight), int(align | Qt::AlignTop), shown);
+    for (size_t i = 0; i < laid.lines.size(); ++i) {
+        const double x = align.testFlag(Qt::AlignRight) ? box.right() - laid.widths[i] : box.left();
+        p.drawStaticText(QPointF(x, y), laid.lines[i]);
         y += lineHeight;
-        ++lines;
     }
-    layout.endLayout();
     return y - box.top();
 }
 
@@ -115,14 +146,36 @@ QPen dashedPen(const QColor &color, double width, double on, double off)
     return pen;
 }
 
-void paintCalendarLabels(QPainter &p, const QRectF &rect, const CalendarMath::Segment &segment, const Catalog &catalog,
+// What a block shows in its current state, worked out once per paint: it
+// is drawn from this, and it keys the block's image in the cache.
+struct BlockTexts {
+    BlockLook::Title title;
+    BlockLook::CalendarLabels calendar;
+    BlockLook::TimelineLabels timeline;
+    QString duration; // the timeline's
+};
+
+BlockTexts textsOf(const QRectF &rect, const CalendarMath::Segment &segment, BlockHost host, const Catalog &catalog,
     qint64 now, const Days &days)
 {
-    const BlockLook::CalendarLabels labels = BlockLook::calendarLabels(rect.height(), segment, catalog, now, days);
+    BlockTexts texts;
+    texts.title = BlockLook::title(segment.entry, catalog, host);
+    if (host == BlockHost::Calendar) {
+        texts.calendar = BlockLook::calendarLabels(rect.height(), segment, catalog, now, days);
+    } else {
+        texts.timeline = BlockLook::timelineLabels(rect.height(), segment, catalog);
+        if (texts.timeline.shown)
+            texts.duration = BlockLook::durationText(segment.entry, now);
+    }
+    return texts;
+}
+
+void paintCalendarLabels(QPainter &p, const QRectF &rect, const BlockTexts &texts)
+{
+    const BlockLook::CalendarLabels &labels = texts.calendar;
     if (!labels.shown)
         return;
     const Fonts &f = fonts();
-    const BlockLook::Title title = BlockLook::title(segment.entry, catalog, BlockHost::Calendar);
     double x = rect.left() + 7;
     const double right = rect.right() - 3;
     double y = rect.top() + labels.topInset;
@@ -131,8 +184,8 @@ void paintCalendarLabels(QPainter &p, const QRectF &rect, const CalendarMath::Se
         paintGlyph(p, Glyph::lock, QRectF(x, y, 8, line), colorOf(palette::textTertiary), 7.5);
         x += 8 + 3;
     }
-    y += drawLines(p, QRectF(x, y, right - x, 0), title.text, f.calendarTitle,
-             colorOf(title.fallback ? palette::textTertiary : palette::textPrimary), labels.titleLines)
+    y += drawLines(p, QRectF(x, y, right - x, 0), texts.title.text, f.calendarTitle,
+             colorOf(texts.title.fallback ? palette::textTertiary : palette::textPrimary), labels.titleLines)
         + 1;
     x = rect.left() + 7;
     if (labels.projectLine)
@@ -143,15 +196,13 @@ void paintCalendarLabels(QPainter &p, const QRectF &rect, const CalendarMath::Se
         drawLines(p, QRectF(x, y, right - x, 0), *labels.timeLine, f.calendarTime, colorOf(palette::textSecondary), 1);
 }
 
-void paintTimelineLabels(
-    QPainter &p, const QRectF &rect, const CalendarMath::Segment &segment, const Catalog &catalog, qint64 now)
+void paintTimelineLabels(QPainter &p, const QRectF &rect, const BlockTexts &texts)
 {
-    const BlockLook::TimelineLabels labels = BlockLook::timelineLabels(rect.height(), segment, catalog);
+    const BlockLook::TimelineLabels &labels = texts.timeline;
     if (!labels.shown)
         return;
     const Fonts &f = fonts();
-    const QString title = BlockLook::title(segment.entry, catalog, BlockHost::Timeline).text;
-    const QString duration = BlockLook::durationText(segment.entry, now);
+    const QString &title = texts.title.text;
     const double top = rect.top() + labels.topInset;
     if (labels.compact) {
         const double left = rect.left() + 9;
@@ -161,14 +212,15 @@ void paintTimelineLabels(
                  p, QRectF(left, y, width, 0), title, f.timelineTitle, colorOf(palette::textPrimary), labels.titleLines)
             + 1;
         if (labels.duration)
-            drawLines(p, QRectF(left, y, width, 0), duration, f.timelineDuration, colorOf(palette::textSecondary), 1);
+            drawLines(
+                p, QRectF(left, y, width, 0), texts.duration, f.timelineDuration, colorOf(palette::textSecondary), 1);
         return;
     }
     const double left = rect.left() + 10;
     const double right = rect.right() - 7;
-    const double durationWidth = std::min(f.timelineDuration.metrics.horizontalAdvance(duration), right - left);
+    const double durationWidth = std::min(f.timelineDuration.metrics.horizontalAdvance(texts.duration), right - left);
     // The duration keeps its place at the top right; the title takes what is left.
-    drawLines(p, QRectF(right - durationWidth, top, durationWidth, 0), duration, f.timelineDuration,
+    drawLines(p, QRectF(right - durationWidth, top, durationWidth, 0), texts.duration, f.timelineDuration,
         colorOf(palette::textSecondary), 1, Qt::AlignRight);
     const double width = right - durationWidth - 6 - left;
     double y = top;
@@ -181,6 +233,35 @@ void paintTimelineLabels(
 }
 
 } // namespace
+
+namespace {
+
+// Few enough lines that no band of a shape reaches a hundred spans.
+constexpr double bandHeight = 20;
+
+} // namespace
+
+void inBands(QPainter &p, const QRectF &area, const std::function<void()> &paint, const QRectF &visible)
+{
+    if (area.height() <= bandHeight) {
+        paint();
+        return;
+    }
+    for (double y = std::floor(area.top()); y < area.bottom(); y += bandHeight) {
+        if (visible.isValid() && (y + bandHeight < visible.top() || y > visible.bottom()))
+            continue;
+        p.save();
+        p.setClipRect(QRectF(area.left() - 1, y, area.width() + 2, bandHeight), Qt::IntersectClip);
+        paint();
+        p.restore();
+    }
+}
+
+void fillTall(QPainter &p, const QRectF &rect, const QColor &color)
+{
+    for (double y = rect.top(); y < rect.bottom(); y += 3 * bandHeight)
+        p.fillRect(QRectF(rect.left(), y, rect.width(), std::min(3 * bandHeight, rect.bottom() - y)), color);
+}
 
 QPainterPath blockShape(const QRectF &rect, const BlockLook::Shape &shape)
 {
@@ -201,8 +282,11 @@ QPainterPath blockShape(const QRectF &rect, const BlockLook::Shape &shape)
     return path;
 }
 
-void paintBlock(QPainter &p, const QRectF &rect, const CalendarMath::Segment &segment, const CalendarMath::Grips &grips,
-    BlockHost host, const BlockState &state, const QColor &color, const Catalog &catalog, qint64 now, const Days &days)
+namespace {
+
+void paintBlockNow(QPainter &p, const QRectF &rect, const CalendarMath::Segment &segment,
+    const CalendarMath::Grips &grips, BlockHost host, const BlockState &state, const QColor &color,
+    const BlockTexts &texts)
 {
     const TimeEntry &entry = segment.entry;
     const BlockLook::Shape shape = BlockLook::shape(segment, host);
@@ -213,22 +297,31 @@ void paintBlock(QPainter &p, const QRectF &rect, const CalendarMath::Segment &se
     p.setRenderHint(QPainter::Antialiasing);
     if (state.ghosted)
         p.setOpacity(BlockLook::ghostedOpacity);
-    p.fillPath(outline, look.tinted ? withOpacity(color, look.fillOpacity) : colorOf(palette::wash3));
-    if (look.borderOpacity > 0)
-        strokeInside(p, rect, shape, QPen(withOpacity(color, look.borderOpacity), look.borderWidth));
-
-    p.save();
-    p.setClipPath(outline, Qt::IntersectClip);
-    p.fillRect(QRectF(rect.left(), rect.top(), BlockLook::colourBarWidth, rect.height()), color);
-    if (entry.isRunning())
-        p.fillRect(
+    inBands(p, rect.adjusted(-1, -1, 1, 1), [&] {
+        p.fillPath(outline, look.tinted ? withOpacity(color, look.fillOpacity) : colorOf(palette::wash3));
+        if (look.borderOpacity > 0)
+            strokeInside(p, rect, shape, QPen(withOpacity(color, look.borderOpacity), look.borderWidth));
+        // The bars follow the block's rounded corners: the outline itself, cut
+        // by a rectangle (a path clip would cost more than the whole block).
+        p.save();
+        p.setClipRect(QRectF(rect.left(), rect.top(), BlockLook::colourBarWidth, rect.height()), Qt::IntersectClip);
+        p.fillPath(outline, color);
+        p.restore();
+    });
+    if (entry.isRunning()) {
+        p.save();
+        p.setClipRect(
             QRectF(rect.left(), rect.bottom() - BlockLook::runningBarHeight, rect.width(), BlockLook::runningBarHeight),
-            withOpacity(color, BlockLook::runningBarOpacity(host)));
+            Qt::IntersectClip);
+        p.fillPath(outline, withOpacity(color, BlockLook::runningBarOpacity(host)));
+        p.restore();
+    }
+    p.save();
     p.setClipRect(rect, Qt::IntersectClip);
     if (host == BlockHost::Calendar)
-        paintCalendarLabels(p, rect, segment, catalog, now, days);
+        paintCalendarLabels(p, rect, texts);
     else
-        paintTimelineLabels(p, rect, segment, catalog, now);
+        paintTimelineLabels(p, rect, texts);
     p.restore();
 
     const bool hovered = state.hovered || state.hoveredGrip.has_value();
@@ -239,11 +332,131 @@ void paintBlock(QPainter &p, const QRectF &rect, const CalendarMath::Segment &se
     p.restore();
 }
 
+// Room around a block's image for its border, and for the grip handles of
+// a hovered block.
+constexpr double imageMargin = 1;
+constexpr double handleMargin = 8;
+constexpr int imageCacheLimit = 1500;
+
+QHash<QByteArray, QImage> &blockImages()
+{
+    static QHash<QByteArray, QImage> images;
+    return images;
+}
+
+void appendText(QByteArray &key, const QString &text)
+{
+    key.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    key.append('\0');
+    key.append('\0');
+}
+
+void appendText(QByteArray &key, const std::optional<QString> &text)
+{
+    key.append(text ? '1' : '0');
+    appendText(key, text.value_or(QString()));
+}
+
+} // namespace
+
+void paintBlock(QPainter &p, const QRectF &rect, const CalendarMath::Segment &segment, const CalendarMath::Grips &grips,
+    BlockHost host, const BlockState &state, const QColor &color, const Catalog &catalog, qint64 now, const Days &days)
+{
+    const BlockTexts texts = textsOf(rect, segment, host, catalog, now, days);
+    // A block is drawn once into an image and then copied while nothing it
+    // shows changes: repaints during a drag, a hover, a scroll or the
+    // clock's tick then cost a copy per block. Only under a plain scale.
+    const QTransform device = p.deviceTransform();
+    const double scale = device.m11();
+    if (device.type() > QTransform::TxScale || !(scale > 0) || !qFuzzyCompare(scale, device.m22())
+        || rect.width() > 4000 || rect.height() > 4000 || rect.isEmpty()) {
+        paintBlockNow(p, rect, segment, grips, host, state, color, texts);
+        return;
+    }
+    const QRectF shown = device.mapRect(rect);
+    const double margin = (state.hovered || state.hoveredGrip ? handleMargin : imageMargin) * scale;
+    const QPointF origin(std::floor(shown.left() - margin), std::floor(shown.top() - margin));
+    const QPointF offset = shown.topLeft() - origin;
+
+    struct Look {
+        qint32 width, height, offsetX, offsetY, scale;
+        quint32 color, fill;
+        quint8 host, hasStart, hasEnd, billable, running, locked, selected, ghosted, hovered, grip;
+        qint32 lanes;
+        double depth, reachTop, reachBottom;
+        quint8 top, bottom;
+    } look;
+    std::memset(&look, 0, sizeof look);
+    look.width = qint32(std::lround(shown.width() * 16));
+    look.height = qint32(std::lround(shown.height() * 16));
+    look.offsetX = qint32(std::lround(offset.x() * 8));
+    look.offsetY = qint32(std::lround(offset.y() * 8));
+    look.scale = qint32(std::lround(scale * 100));
+    look.color = color.rgba();
+    // The palette's colours come with the scheme.
+    look.fill = colorOf(palette::wash3).rgba() ^ colorOf(palette::textPrimary).rgba();
+    look.host = quint8(host);
+    look.hasStart = segment.hasStart;
+    look.hasEnd = segment.hasEnd;
+    look.billable = segment.entry.billable;
+    look.running = segment.entry.isRunning();
+    look.locked = segment.entry.isLocked();
+    look.selected = state.selected;
+    look.ghosted = state.ghosted;
+    look.hovered = state.hovered;
+    look.grip = state.hoveredGrip ? quint8(int(*state.hoveredGrip) + 1) : 0;
+    look.lanes = segment.lanes;
+    look.top = grips.top;
+    look.bottom = grips.bottom;
+    look.depth = grips.depth;
+    look.reachTop = grips.reachTop;
+    look.reachBottom = grips.reachBottom;
+    QByteArray key(reinterpret_cast<const char *>(&look), sizeof look);
+    appendText(key, texts.title.text);
+    key.append(texts.title.fallback ? '1' : '0');
+    if (host == BlockHost::Calendar) {
+        const BlockLook::CalendarLabels &l = texts.calendar;
+        key.append(char('0' + l.shown)).append(char('0' + l.titleLines)).append(char('0' + l.lock));
+        key.append(QByteArray::number(l.topInset));
+        appendText(key, l.projectLine);
+        appendText(key, l.timeLine);
+    } else {
+        const BlockLook::TimelineLabels &l = texts.timeline;
+        key.append(char('0' + l.shown)).append(char('0' + l.compact)).append(char('0' + l.titleLines));
+        key.append(char('0' + l.duration)).append(QByteArray::number(l.topInset));
+        appendText(key, l.projectLine);
+        appendText(key, texts.duration);
+    }
+
+    QHash<QByteArray, QImage> &images = blockImages();
+    auto found = images.constFind(key);
+    if (found == images.cend()) {
+        if (images.size() >= imageCacheLimit)
+            images.clear();
+        QImage image(int(std::ceil(offset.x() + shown.width() + margin)) + 1,
+            int(std::ceil(offset.y() + shown.height() + margin)) + 1, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter inside(&image);
+            inside.scale(scale, scale);
+            paintBlockNow(inside, QRectF(offset / scale, rect.size()), segment, grips, host, state, color, texts);
+        }
+        image.setDevicePixelRatio(scale);
+        found = images.insert(key, image);
+    }
+    p.drawImage(device.inverted().map(origin), *found);
+}
+
+void forgetBlockImages()
+{
+    blockImages().clear();
+}
+
 void paintCalendarGap(QPainter &p, const QRectF &rect, const DayTimeline::Gap &gap)
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    strokeInside(p, rect, {6, 6}, dashedPen(colorOf(palette::separator), 1, 4, 3));
+    inBands(p, rect, [&] { strokeInside(p, rect, {6, 6}, dashedPen(colorOf(palette::separator), 1, 4, 3)); });
     if (const std::optional<QString> caption = BlockLook::calendarGapCaption(rect.height(), gap)) {
         p.setClipRect(rect, Qt::IntersectClip);
         drawLines(p, QRectF(rect.left() + 6, rect.top() + 4, rect.width() - 12, 0), *caption, fonts().gapCaption,
@@ -270,9 +483,11 @@ void paintTimelineGap(QPainter &p, const QRectF &rect, const DayTimeline::Gap &g
     const BlockLook::Shape shape {radius, radius};
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    if (hovered)
-        p.fillPath(blockShape(rect, shape), withOpacity(colorOf(palette::separator), 0.22));
-    strokeInside(p, rect, shape, dashedPen(colorOf(palette::separator), 1, 4, 3));
+    inBands(p, rect, [&] {
+        if (hovered)
+            p.fillPath(blockShape(rect, shape), withOpacity(colorOf(palette::separator), 0.22));
+        strokeInside(p, rect, shape, dashedPen(colorOf(palette::separator), 1, 4, 3));
+    });
     const Fonts &f = fonts();
     const QString untracked = BlockLook::gapUntracked(gap);
     switch (BlockLook::timelineGapContent(rect.height())) {

@@ -13,6 +13,7 @@
 #include <QPainterPath>
 #include <QRectF>
 
+#include <functional>
 #include <optional>
 
 class QPainter;
@@ -26,14 +27,26 @@ struct BlockState {
     std::optional<CalendarMath::Grip> hoveredGrip; // the grip zone under the pointer
 };
 
+// Qt's raster engine hands every fill of more than about a hundred spans (a
+// hundred lines of a tall shape) to a thread pool; for the thin, tall shapes
+// of a calendar, starting those threads costs more than the fill itself.
+// These paint a tall shape band by band instead, each band clipped to itself.
+// Bands outside `visible` (when given) are left out.
+void inBands(QPainter &painter, const QRectF &area, const std::function<void()> &paint, const QRectF &visible = {});
+void fillTall(QPainter &painter, const QRectF &rect, const QColor &color);
+
 // A rounded rectangle whose top and bottom corners have radii of their own.
 QPainterPath blockShape(const QRectF &rect, const BlockLook::Shape &shape);
 
 // One block: fill, border, colour bar, the labels its height allows, the
-// running bar and, under the pointer, the grip handles.
+// running bar and, under the pointer, the grip handles. Kept as an image
+// while nothing it shows changes.
 void paintBlock(QPainter &painter, const QRectF &rect, const CalendarMath::Segment &segment,
     const CalendarMath::Grips &grips, BlockHost host, const BlockState &state, const QColor &color,
     const Catalog &catalog, qint64 now, const Days &days);
+
+// Drops the kept images of blocks (they are made again as they are drawn).
+void forgetBlockImages();
 
 // The calendar's gap: a dashed outline with "1:30 untracked" from 22 points.
 void paintCalendarGap(QPainter &painter, const QRectF &rect, const DayTimeline::Gap &gap);

@@ -7,15 +7,25 @@
 #include <QRegion>
 #include <QWidget>
 
-void paintCalendarCard(QPainter &p, const QRectF &rect, double radius, const DynColor &fill, double opacity)
+void paintCalendarCard(
+    QPainter &p, const QRectF &rect, double radius, const DynColor &fill, double opacity, const QRectF &exposed)
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(rect, radius, radius);
-    p.fillPath(shape, withOpacity(colorOf(fill), opacity));
-    p.setClipPath(shape);
-    p.strokePath(shape, QPen(colorOf(palette::wash7), 1.0));
+    const QColor color = withOpacity(colorOf(fill), opacity);
+    // A one-pixel pen on the edge, of which the inner half shows: the hairline.
+    QPainterPath inner;
+    inner.addRoundedRect(rect.adjusted(0.25, 0.25, -0.25, -0.25), radius - 0.25, radius - 0.25);
+    const QPen hairline(colorOf(palette::wash7), 0.5);
+    BlockPainter::inBands(
+        p, rect,
+        [&] {
+            p.fillPath(shape, color);
+            p.strokePath(inner, hairline);
+        },
+        exposed);
     p.restore();
 }
 

@@ -10,8 +10,9 @@ class QWidget;
 struct DynColor;
 
 // Fills the card with `fill` at `opacity` and draws its half-point wash7
-// hairline inside the edge.
-void paintCalendarCard(QPainter &painter, const QRectF &rect, double radius, const DynColor &fill, double opacity);
+// hairline inside the edge; only where it meets `exposed`.
+void paintCalendarCard(
+    QPainter &painter, const QRectF &rect, double radius, const DynColor &fill, double opacity, const QRectF &exposed);
 
 // Cuts `widget` (a child at the card's bottom, `inset` from its edges) to
 // the card's rounded corners: the bottom ones, and the top ones too when

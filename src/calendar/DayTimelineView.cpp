@@ -283,6 +283,8 @@ DayTimelineView::DayTimelineView(AppModel &model, UndoManager *undoManager, doub
 
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    // A click on the canvas leaves the keyboard where it is.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
@@ -370,8 +372,8 @@ void DayTimelineView::scheduleScroll()
     });
 }
 
-void DayTimelineView::paintEvent(QPaintEvent *)
+void DayTimelineView::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
-    paintCalendarCard(p, QRectF(rect()), 18, palette::wash2, 1);
+    paintCalendarCard(p, QRectF(rect()), 18, palette::wash2, 1, event->rect());
 }
