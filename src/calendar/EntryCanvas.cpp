@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -38,6 +39,8 @@ EntryCanvas::~EntryCanvas()
 {
     // The popovers are children: closed now, while nothing of this canvas
     // is asked any more, rather than by the base class's destructor.
+    if (m_watchedWindow)
+        m_watchedWindow->removeEventFilter(this);
     for (Popover *popover : {m_editor.data(), m_gapForm.data()}) {
         if (popover) {
             popover->disconnect(this);
@@ -206,10 +209,35 @@ void EntryCanvas::mouseDoubleClickEvent(QMouseEvent *event)
     press(event, true);
 }
 
+void EntryCanvas::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Every press in the window counts for the context click, not only those
+    // on the canvas: a plain click anywhere forgets it.
+    QWindow *window = this->window()->windowHandle();
+    if (window == m_watchedWindow)
+        return;
+    if (m_watchedWindow)
+        m_watchedWindow->removeEventFilter(this);
+    m_watchedWindow = window;
+    if (window)
+        window->installEventFilter(this);
+}
+
+bool EntryCanvas::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_watchedWindow
+        && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const QPoint local = mapFromGlobal(mouse->globalPosition().toPoint());
+        m_contextClick.record(toGrid(local), mouse->button(), mouse->modifiers(), visibleRegion().contains(local));
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void EntryCanvas::press(QMouseEvent *event, bool doubleClick)
 {
     const QPointF at = toGrid(event->position());
-    m_contextClick.record(at, event->button(), event->modifiers(), rect().contains(event->position().toPoint()));
     // Control-click is a context click, as the right button is; it starts no drag.
     if (event->button() != Qt::LeftButton || event->modifiers().testFlag(Qt::ControlModifier)) {
         event->ignore();

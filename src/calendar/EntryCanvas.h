@@ -27,6 +27,7 @@
 
 class AppModel;
 class QMenu;
+class QWindow;
 class UndoManager;
 
 class EntryCanvas : public QWidget {
@@ -92,6 +93,8 @@ protected:
     void paintColumn(QPainter &painter, int col, const QRegion &exposed) const;
 
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -127,6 +130,8 @@ private:
     CanvasState m_state;
     BlockDrag::Grid m_grid;
     ContextClick m_contextClick;
+    // The window whose presses the context click follows.
+    QPointer<QWindow> m_watchedWindow;
     Hover m_hover;
     QPointF m_pressStart;
     bool m_pressing = false;

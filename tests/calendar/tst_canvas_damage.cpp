@@ -79,7 +79,8 @@ private slots:
         QVERIFY(damage);
         QList<QRectF> got(damage->begin(), damage->end());
         const auto order = [](const QRectF &l, const QRectF &r) {
-            return std::make_tuple(l.x(), l.y(), l.width(), l.height()) < std::make_tuple(r.x(), r.y(), r.width(), r.height());
+            return std::make_tuple(l.x(), l.y(), l.width(), l.height())
+                < std::make_tuple(r.x(), r.y(), r.width(), r.height());
         };
         std::sort(got.begin(), got.end(), order);
         std::sort(rects.begin(), rects.end(), order);

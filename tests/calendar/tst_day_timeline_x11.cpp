@@ -2,11 +2,16 @@
 // (XTest): a drag on empty time adds an entry, a drag on a block moves it, a
 // drag on its lower grip resizes it, a click selects a block without opening
 // its editor, a double click on empty time adds an entry and opens its
-// editor; each time the database holds the result.
+// editor, a click on a gap opens its form, "Add Time" adds at the right
+// click; each time the database holds the result.
 #include "calendar/DayTimelineView.h"
+#include "calendar/GapFillForm.h"
 #include "calendar/KeyedEntryRange.h"
 #include "model/EditFixture.h"
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -188,6 +193,49 @@ private slots:
         QCOMPARE(view->selection(), std::optional(added.id));
         QCOMPARE(canvas()->state().editingId, std::optional(added.id));
         closeEditor();
+    }
+
+    void clickOnAGapOpensItsForm()
+    {
+        // 15:00 to 16:00 lies untracked between the drawn and the double-clicked entry.
+        const auto gaps = canvas()->grid().days.front().gaps;
+        QVERIFY(std::find(gaps.begin(), gaps.end(), DayTimeline::Gap {at(15), at(16)}) != gaps.end());
+        xinput::click(pointAt(15 * 60 + 30));
+        QTRY_VERIFY(canvas()->gapPopover() && canvas()->gapPopover()->isVisible());
+        auto *form = canvas()->gapPopover()->findChild<GapFillForm *>();
+        QVERIFY(form);
+        QTRY_VERIFY(form->line()->hasFocus());
+        for (const KeySym key : {XK_R, XK_e, XK_v, XK_i, XK_e, XK_w})
+            xinput::tap(key);
+        QTRY_COMPARE(form->line()->text(), QStringLiteral("review"));
+        xinput::tap(XK_Return);
+        QTRY_VERIFY(storedAt(at(15)).has_value());
+        QCOMPARE(storedAt(at(15))->endAt, std::optional<qint64>(at(16)));
+        QCOMPARE(storedAt(at(15))->description, QStringLiteral("review"));
+        QTRY_VERIFY(!canvas()->gapPopover());
+        QCOMPARE(canvas()->state().filling, std::nullopt);
+    }
+
+    void addTimeAtTheRightClick()
+    {
+        // A right click on empty time at 17:20, then the menu's only item.
+        xinput::click(pointAt(17 * 60 + 20), 3);
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+        QCOMPARE(menu->actions().size(), 1);
+        QCOMPARE(menu->actions().front()->text(), QStringLiteral("Add Time"));
+        xinput::click(menu->mapToGlobal(menu->actionGeometry(menu->actions().front()).center()));
+        QTRY_VERIFY(storedAt(at(17, 15)).has_value());
+        QCOMPARE(storedAt(at(17, 15))->endAt, std::optional<qint64>(at(18, 15)));
+        QTRY_VERIFY(editorOpen());
+        closeEditor();
+        // A block's own menu holds the entry's actions instead.
+        const QRectF block = *canvas()->blockRectOf(QStringLiteral("a"));
+        xinput::click(globalOf(block.center()), 3);
+        QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+        QCOMPARE(menu->actions().front()->text(), QStringLiteral("Edit"));
+        xinput::tap(XK_Escape);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
     }
 };
 
