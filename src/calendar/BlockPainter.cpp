@@ -284,6 +284,97 @@ QPainterPath blockShape(const QRectF &rect, const BlockLook::Shape &shape)
 
 namespace {
 
+// The two rounded ends of a block's shape, the rows that its corners take at
+// the top and at the bottom; between them the shape is a plain rectangle.
+struct Ends {
+    QPainterPath path;
+    double top = 0; // the rows the top end takes
+    double bottom = 0;
+};
+
+Ends endsOf(const QRectF &rect, const BlockLook::Shape &shape)
+{
+    const double limit = std::min(rect.width(), rect.height()) / 2;
+    Ends ends;
+    ends.top = std::clamp(shape.top, 0.0, limit);
+    ends.bottom = std::clamp(shape.bottom, 0.0, limit);
+    const double t = ends.top;
+    const double b = ends.bottom;
+    if (t > 0) {
+        ends.path.moveTo(rect.left(), rect.top() + t);
+        ends.path.arcTo(QRectF(rect.left(), rect.top(), 2 * t, 2 * t), 180, -90);
+        ends.path.lineTo(rect.right() - t, rect.top());
+        ends.path.arcTo(QRectF(rect.right() - 2 * t, rect.top(), 2 * t, 2 * t), 90, -90);
+        ends.path.closeSubpath();
+    }
+    if (b > 0) {
+        ends.path.moveTo(rect.right(), rect.bottom() - b);
+        ends.path.arcTo(QRectF(rect.right() - 2 * b, rect.bottom() - 2 * b, 2 * b, 2 * b), 0, -90);
+        ends.path.lineTo(rect.left() + b, rect.bottom());
+        ends.path.arcTo(QRectF(rect.left(), rect.bottom() - 2 * b, 2 * b, 2 * b), 270, -90);
+        ends.path.closeSubpath();
+    }
+    return ends;
+}
+
+} // namespace
+
+void fillShape(QPainter &p, const QRectF &rect, const BlockLook::Shape &shape, const QColor &color, const QRectF &part)
+{
+    const Ends ends = endsOf(rect, shape);
+    const QRectF middle
+        = QRectF(rect.left(), rect.top() + ends.top, rect.width(), rect.height() - ends.top - ends.bottom) & part;
+    if (!middle.isEmpty())
+        fillTall(p, middle, color);
+    if (ends.path.isEmpty())
+        return;
+    p.save();
+    p.setClipRect(part, Qt::IntersectClip);
+    p.fillPath(ends.path, color);
+    p.restore();
+}
+
+// The border inside a block's edge, `width` wide: the outer shape less the
+// inner one.
+void fillBorder(QPainter &p, const QRectF &rect, const BlockLook::Shape &shape, double width, const QColor &color)
+{
+    const QRectF inner = rect.adjusted(width, width, -width, -width);
+    if (inner.width() <= 0 || inner.height() <= 0) {
+        fillShape(p, rect, shape, color, rect);
+        return;
+    }
+    const Ends outer = endsOf(rect, shape);
+    const Ends in = endsOf(inner, {std::max(0.0, shape.top - width), std::max(0.0, shape.bottom - width)});
+    // The rounded ends, the inner ends cut out of the outer ones.
+    QPainterPath ring = outer.path;
+    ring.addPath(in.path);
+    // Where a corner's radius is below the border's width (or held to half a
+    // tiny block), the outer end and the inner shape's straight part do not
+    // meet on one row: the rows between belong to the border when the outer
+    // end stops first, to the inside when it reaches further. Either way
+    // they flip under the odd-even rule.
+    const double outerTop = rect.top() + outer.top;
+    const double innerTop = inner.top() + in.top;
+    if (outerTop != innerTop)
+        ring.addRect(QRectF(inner.left(), std::min(outerTop, innerTop), inner.width(), std::abs(outerTop - innerTop)));
+    const double outerBottom = rect.bottom() - outer.bottom;
+    const double innerBottom = inner.bottom() - in.bottom;
+    if (outerBottom != innerBottom)
+        ring.addRect(QRectF(
+            inner.left(), std::min(outerBottom, innerBottom), inner.width(), std::abs(outerBottom - innerBottom)));
+    ring.setFillRule(Qt::OddEvenFill);
+    p.fillPath(ring, color);
+    // The straight sides.
+    const double top = rect.top() + outer.top;
+    const double height = rect.height() - outer.top - outer.bottom;
+    if (height > 0) {
+        fillTall(p, QRectF(rect.left(), top, width, height), color);
+        fillTall(p, QRectF(rect.right() - width, top, width, height), color);
+    }
+}
+
+namespace {
+
 void paintBlockNow(QPainter &p, const QRectF &rect, const CalendarMath::Segment &segment,
     const CalendarMath::Grips &grips, BlockHost host, const BlockState &state, const QColor &color,
     const BlockTexts &texts)
@@ -291,31 +382,20 @@ void paintBlockNow(QPainter &p, const QRectF &rect, const CalendarMath::Segment 
     const TimeEntry &entry = segment.entry;
     const BlockLook::Shape shape = BlockLook::shape(segment, host);
     const BlockLook::Paint look = BlockLook::paint(entry.billable, state.selected, host);
-    const QPainterPath outline = blockShape(rect, shape);
 
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     if (state.ghosted)
         p.setOpacity(BlockLook::ghostedOpacity);
-    inBands(p, rect.adjusted(-1, -1, 1, 1), [&] {
-        p.fillPath(outline, look.tinted ? withOpacity(color, look.fillOpacity) : colorOf(palette::wash3));
-        if (look.borderOpacity > 0)
-            strokeInside(p, rect, shape, QPen(withOpacity(color, look.borderOpacity), look.borderWidth));
-        // The bars follow the block's rounded corners: the outline itself, cut
-        // by a rectangle (a path clip would cost more than the whole block).
-        p.save();
-        p.setClipRect(QRectF(rect.left(), rect.top(), BlockLook::colourBarWidth, rect.height()), Qt::IntersectClip);
-        p.fillPath(outline, color);
-        p.restore();
-    });
-    if (entry.isRunning()) {
-        p.save();
-        p.setClipRect(
-            QRectF(rect.left(), rect.bottom() - BlockLook::runningBarHeight, rect.width(), BlockLook::runningBarHeight),
-            Qt::IntersectClip);
-        p.fillPath(outline, withOpacity(color, BlockLook::runningBarOpacity(host)));
-        p.restore();
-    }
+    fillShape(p, rect, shape, look.tinted ? withOpacity(color, look.fillOpacity) : colorOf(palette::wash3), rect);
+    if (look.borderOpacity > 0)
+        fillBorder(p, rect, shape, look.borderWidth, withOpacity(color, look.borderOpacity));
+    // The bars follow the block's rounded corners.
+    fillShape(p, rect, shape, color, QRectF(rect.left(), rect.top(), BlockLook::colourBarWidth, rect.height()));
+    if (entry.isRunning())
+        fillShape(p, rect, shape, withOpacity(color, BlockLook::runningBarOpacity(host)),
+            QRectF(
+                rect.left(), rect.bottom() - BlockLook::runningBarHeight, rect.width(), BlockLook::runningBarHeight));
     p.save();
     p.setClipRect(rect, Qt::IntersectClip);
     if (host == BlockHost::Calendar)
@@ -373,7 +453,12 @@ void paintBlock(QPainter &p, const QRectF &rect, const CalendarMath::Segment &se
         paintBlockNow(p, rect, segment, grips, host, state, color, texts);
         return;
     }
-    const QRectF shown = device.mapRect(rect);
+    // Whole device pixels: crisp edges, and the same image for the same
+    // block wherever it stands.
+    const QRectF exact = device.mapRect(rect);
+    const QRectF shown(QPointF(std::round(exact.left()), std::round(exact.top())),
+        QPointF(std::max(std::round(exact.right()), std::round(exact.left()) + 1),
+            std::max(std::round(exact.bottom()), std::round(exact.top()) + 1)));
     const double margin = (state.hovered || state.hoveredGrip ? handleMargin : imageMargin) * scale;
     const QPointF origin(std::floor(shown.left() - margin), std::floor(shown.top() - margin));
     const QPointF offset = shown.topLeft() - origin;
@@ -439,7 +524,8 @@ void paintBlock(QPainter &p, const QRectF &rect, const CalendarMath::Segment &se
         {
             QPainter inside(&image);
             inside.scale(scale, scale);
-            paintBlockNow(inside, QRectF(offset / scale, rect.size()), segment, grips, host, state, color, texts);
+            paintBlockNow(
+                inside, QRectF(offset / scale, shown.size() / scale), segment, grips, host, state, color, texts);
         }
         image.setDevicePixelRatio(scale);
         found = images.insert(key, image);

@@ -37,6 +37,14 @@ void fillTall(QPainter &painter, const QRectF &rect, const QColor &color);
 
 // A rounded rectangle whose top and bottom corners have radii of their own.
 QPainterPath blockShape(const QRectF &rect, const BlockLook::Shape &shape);
+// Fills such a shape, or its part inside `part`: the straight middle as
+// rectangles, only the rounded ends as a path, so that a tall shape is
+// cheap to fill.
+void fillShape(
+    QPainter &painter, const QRectF &rect, const BlockLook::Shape &shape, const QColor &color, const QRectF &part);
+// Its border inside the edge, `width` wide.
+void fillBorder(
+    QPainter &painter, const QRectF &rect, const BlockLook::Shape &shape, double width, const QColor &color);
 
 // One block: fill, border, colour bar, the labels its height allows, the
 // running bar and, under the pointer, the grip handles. Kept as an image

@@ -12,20 +12,11 @@ void paintCalendarCard(
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(rect, radius, radius);
-    const QColor color = withOpacity(colorOf(fill), opacity);
-    // A one-pixel pen on the edge, of which the inner half shows: the hairline.
-    QPainterPath inner;
-    inner.addRoundedRect(rect.adjusted(0.25, 0.25, -0.25, -0.25), radius - 0.25, radius - 0.25);
-    const QPen hairline(colorOf(palette::wash7), 0.5);
-    BlockPainter::inBands(
-        p, rect,
-        [&] {
-            p.fillPath(shape, color);
-            p.strokePath(inner, hairline);
-        },
-        exposed);
+    const QRectF part = exposed.isValid() ? rect & exposed : rect;
+    BlockPainter::fillShape(p, rect, {radius, radius}, withOpacity(colorOf(fill), opacity), part);
+    p.setClipRect(part, Qt::IntersectClip);
+    // The half-point hairline inside the edge.
+    BlockPainter::fillBorder(p, rect, {radius, radius}, 0.5, colorOf(palette::wash7));
     p.restore();
 }
 
