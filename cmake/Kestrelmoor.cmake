@@ -54,5 +54,10 @@ function(kestrel_tests folder)
     set_tests_properties(${target} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=${platform};QT_LOGGING_RULES=qt.qpa.*=false"
       TIMEOUT 300 LABELS ${folder})
+    # The pointer, the keyboard focus and the stacking of windows belong to
+    # the whole display: tests that use them never run side by side.
+    if(stem MATCHES "_x11$")
+      set_tests_properties(${target} PROPERTIES RESOURCE_LOCK x11_display)
+    endif()
   endforeach()
 endfunction()
