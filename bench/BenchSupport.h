@@ -1,8 +1,14 @@
 #pragma once
 
-// What the benchmarks share: a typical stopped entry and sample statistics.
+// What the benchmarks share: a typical stopped entry, sample statistics, and
+// a signed-in application model that never reaches a server.
 
 #include "domain/TimeEntry.h"
+#include "model/AppModel.h"
+#include "support/MemoryCredentialStore.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -47,6 +53,41 @@ inline TimeEntry entry(int i, const QString &memberId, const QString &idPrefix =
     e.updatedAt = *e.endAt;
     e.rev = i + 1;
     return e;
+}
+
+// An account of one organization in `currency`, its member "member-1" in UTC,
+// on a closed local port.
+inline Credentials credentials(const QString &currency)
+{
+    Credentials c;
+    c.server = QStringLiteral("http://127.0.0.1:1");
+    c.token = QStringLiteral("bench-token");
+    c.tokenId = QStringLiteral("token-1");
+    c.orgId = QStringLiteral("org-1");
+    c.me.user.id = QStringLiteral("user-1");
+    c.me.user.name = QStringLiteral("Ada");
+    c.me.user.timezone = QStringLiteral("UTC");
+    Membership m;
+    m.orgId = c.orgId;
+    m.orgName = QStringLiteral("Acme");
+    m.memberId = QStringLiteral("member-1");
+    m.role = QStringLiteral("owner");
+    m.currency = currency;
+    c.me.orgs.push_back(m);
+    return c;
+}
+
+// The model's outside pieces, its data and settings in `dir`.
+inline AppModel::Environment environment(const QTemporaryDir &dir)
+{
+    AppModel::Environment env;
+    env.credentialStore = std::make_shared<MemoryCredentialStore>();
+    env.reachability = std::make_shared<Reachability>();
+    env.openBrowser = [](const QUrl &) { return false; };
+    env.computerName = [] { return QStringLiteral("Bench"); };
+    env.dataFolder = dir.filePath(QStringLiteral("data"));
+    env.settings = std::make_shared<QSettings>(dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+    return env;
 }
 
 // Runs the benchmarks the command line names; false when it holds an

@@ -8,7 +8,6 @@
 #include "BenchSupport.h"
 #include "model/AppModel.h"
 #include "store/EntryStore.h"
-#include "support/MemoryCredentialStore.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -27,26 +26,6 @@ using bench::Clock;
 constexpr int historySize = 100000;
 
 using bench::percentile;
-
-Credentials benchCredentials()
-{
-    Credentials c;
-    c.server = QStringLiteral("http://127.0.0.1:1");
-    c.token = QStringLiteral("bench-token");
-    c.tokenId = QStringLiteral("token-1");
-    c.orgId = QStringLiteral("org-1");
-    c.me.user.id = QStringLiteral("user-1");
-    c.me.user.name = QStringLiteral("Ada");
-    c.me.user.timezone = QStringLiteral("UTC");
-    Membership m;
-    m.orgId = c.orgId;
-    m.orgName = QStringLiteral("Acme");
-    m.memberId = QStringLiteral("member-1");
-    m.role = QStringLiteral("owner");
-    m.currency = QStringLiteral("EUR");
-    c.me.orgs.push_back(m);
-    return c;
-}
 
 // Fifteen-minute entries every half hour, ending before now.
 std::vector<TimeEntry> history(const QString &memberId, qint64 now, const Days &days)
@@ -88,15 +67,8 @@ double timed(const std::function<void()> &operation)
 void BM_StartAndStopTimer(benchmark::State &state)
 {
     QTemporaryDir dir;
-    AppModel::Environment env;
-    env.credentialStore = std::make_shared<MemoryCredentialStore>();
-    env.reachability = std::make_shared<Reachability>();
-    env.openBrowser = [](const QUrl &) { return false; };
-    env.computerName = [] { return QStringLiteral("Bench"); };
-    env.dataFolder = dir.filePath(QStringLiteral("data"));
-    env.settings = std::make_shared<QSettings>(dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
-    AppModel model(env);
-    model.activate(benchCredentials());
+    AppModel model(bench::environment(dir));
+    model.activate(bench::credentials(QStringLiteral("EUR")));
     if (!model.isSignedIn()) {
         state.SkipWithError("the session did not start");
         return;

@@ -15,7 +15,6 @@
 #include "model/AppModel.h"
 #include "model/UndoManager.h"
 #include "store/EntryStore.h"
-#include "support/MemoryCredentialStore.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -40,26 +39,6 @@ constexpr int weekSize = 300;
 // Wednesday 2024-05-15 14:05 UTC; the week starts on Monday the 13th.
 constexpr qint64 now = 1715781900;
 const QString weekStart = QStringLiteral("2024-05-13");
-
-Credentials benchCredentials()
-{
-    Credentials c;
-    c.server = QStringLiteral("http://127.0.0.1:1");
-    c.token = QStringLiteral("bench-token");
-    c.tokenId = QStringLiteral("token-1");
-    c.orgId = QStringLiteral("org-1");
-    c.me.user.id = QStringLiteral("user-1");
-    c.me.user.name = QStringLiteral("Ada");
-    c.me.user.timezone = QStringLiteral("UTC");
-    Membership m;
-    m.orgId = c.orgId;
-    m.orgName = QStringLiteral("Acme");
-    m.memberId = QStringLiteral("member-1");
-    m.role = QStringLiteral("owner");
-    m.currency = QStringLiteral("USD");
-    c.me.orgs.push_back(m);
-    return c;
-}
 
 TimeEntry make(int i, const QString &memberId, qint64 start, qint64 end, const Days &days)
 {
@@ -121,17 +100,10 @@ struct Scene {
 
     Scene()
     {
-        AppModel::Environment env;
-        env.credentialStore = std::make_shared<MemoryCredentialStore>();
-        env.reachability = std::make_shared<Reachability>();
-        env.openBrowser = [](const QUrl &) { return false; };
-        env.computerName = [] { return QStringLiteral("Bench"); };
-        env.dataFolder = dir.filePath(QStringLiteral("data"));
-        env.settings = std::make_shared<QSettings>(dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
-        model = std::make_unique<AppModel>(env);
+        model = std::make_unique<AppModel>(bench::environment(dir));
         model->setClockFrozen(true);
         model->setNow(now);
-        model->activate(benchCredentials());
+        model->activate(bench::credentials(QStringLiteral("USD")));
         if (!model->isSignedIn())
             return;
         const std::vector<TimeEntry> rows = entries(model->memberId(), model->days());
@@ -157,7 +129,8 @@ Scene &scene()
     return s;
 }
 
-void BM_WeekFirstPaint(benchmark::State &state)
+// Full paints of the calendar into a QImage; `afresh`: every block drawn again.
+void paintWeek(benchmark::State &state, bool afresh, std::vector<double> &samples)
 {
     Scene &s = scene();
     if (!s.ready) {
@@ -167,32 +140,25 @@ void BM_WeekFirstPaint(benchmark::State &state)
     QImage image(s.view->size(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         image.fill(Qt::transparent);
-        BlockPainter::forgetBlockImages();
+        if (afresh)
+            BlockPainter::forgetBlockImages();
         const auto begin = Clock::now();
         s.view->render(&image);
         const double elapsed = bench::seconds(Clock::now() - begin);
-        figures.firstPaint.push_back(elapsed);
+        samples.push_back(elapsed);
         state.SetIterationTime(elapsed);
     }
+}
+
+void BM_WeekFirstPaint(benchmark::State &state)
+{
+    paintWeek(state, true, figures.firstPaint);
 }
 BENCHMARK(BM_WeekFirstPaint)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
 
 void BM_WeekFullPaint(benchmark::State &state)
 {
-    Scene &s = scene();
-    if (!s.ready) {
-        state.SkipWithError("the week did not load");
-        return;
-    }
-    QImage image(s.view->size(), QImage::Format_ARGB32_Premultiplied);
-    for (auto _ : state) {
-        image.fill(Qt::transparent);
-        const auto begin = Clock::now();
-        s.view->render(&image);
-        const double elapsed = bench::seconds(Clock::now() - begin);
-        figures.fullPaint.push_back(elapsed);
-        state.SetIterationTime(elapsed);
-    }
+    paintWeek(state, false, figures.fullPaint);
 }
 BENCHMARK(BM_WeekFullPaint)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
 

@@ -5,6 +5,7 @@
 
 #include <QPainter>
 #include <QRegion>
+#include <QScrollArea>
 #include <QWidget>
 
 void paintCalendarCard(
@@ -26,4 +27,19 @@ void clipToCard(QWidget *widget, double radius, double inset, bool topCorners)
     const QRectF area(QPointF(0, 0), QSizeF(widget->size()));
     const QPainterPath shape = BlockPainter::blockShape(area, {topCorners ? r : 0.0, r});
     widget->setMask(QRegion(shape.toFillPolygon().toPolygon()));
+}
+
+QScrollArea *canvasScrollArea(QWidget *canvas, QWidget *parent)
+{
+    auto *scroll = new QScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setWidget(canvas);
+    // setWidget turns the canvas's background on; the card shows through instead.
+    canvas->setAutoFillBackground(false);
+    return scroll;
 }

@@ -6,6 +6,7 @@
 #include <QRectF>
 
 class QPainter;
+class QScrollArea;
 class QWidget;
 struct DynColor;
 
@@ -18,3 +19,8 @@ void paintCalendarCard(
 // the card's rounded corners: the bottom ones, and the top ones too when
 // `topCorners`.
 void clipToCard(QWidget *widget, double radius, double inset, bool topCorners);
+
+// The vertical scroll area a canvas scrolls in, see-through to the card: no
+// frame, no horizontal bar, and no keyboard focus of its own (a click on the
+// canvas leaves the keyboard where it was).
+QScrollArea *canvasScrollArea(QWidget *canvas, QWidget *parent);

@@ -281,18 +281,8 @@ DayTimelineView::DayTimelineView(AppModel &model, UndoManager *undoManager, doub
     m_header->hide();
     column->addWidget(m_header);
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    // A click on the canvas leaves the keyboard where it is.
-    m_scroll->setFocusPolicy(Qt::NoFocus);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->setAutoFillBackground(false);
     m_canvas = new DayTimelineCanvas(model, undoManager, hourHeight);
-    m_scroll->setWidget(m_canvas);
-    // setWidget turns the background on; the card shows through instead.
-    m_canvas->setAutoFillBackground(false);
+    m_scroll = canvasScrollArea(m_canvas, this);
     column->addWidget(m_scroll, 1);
 
     connect(m_canvas, &EntryCanvas::selectionChanged, this, &DayTimelineView::selectionChanged);

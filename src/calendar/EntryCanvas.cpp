@@ -473,19 +473,30 @@ QRect anchorOf(QWidget *widget, const QRectF &rect)
     return QRect(widget->mapToGlobal(visible.topLeft()), visible.size());
 }
 
-Popover *makePopover(QWidget *host, QWidget *content, int inset)
+} // namespace
+
+void EntryCanvas::hostPopover(
+    QWidget *content, int inset, const QRectF &rect, QPointer<Popover> &slot, std::function<void()> dismissed)
 {
-    auto *popover = new Popover(host);
+    auto *popover = new Popover(this);
     auto *frame = new QWidget;
     auto *column = new QVBoxLayout(frame);
     column->setContentsMargins(inset, inset, inset, inset);
     column->addWidget(content);
     frame->adjustSize();
     popover->setContent(frame);
-    return popover;
+    slot = popover;
+    connect(popover, &Popover::closed, this, [popover, &slot, dismissed = std::move(dismissed)] {
+        popover->deleteLater();
+        // Closed by the canvas itself (the slot already let go), or dismissed.
+        if (slot != popover)
+            return;
+        slot = nullptr;
+        dismissed();
+    });
+    popover->open(
+        anchorOf(this, rect), m_host == BlockHost::Calendar ? Popover::Edge::trailing : Popover::Edge::leading);
 }
-
-} // namespace
 
 void EntryCanvas::openEditor(const QString &id)
 {
@@ -497,15 +508,9 @@ void EntryCanvas::openEditor(const QString &id)
     const EntryEditor editor = m_editorFactory(*m_model, *entry, m_undoManager);
     if (!editor.widget)
         return;
-    Popover *popover = makePopover(this, editor.widget, entryEditorInset);
-    m_editor = popover;
     m_editorId = id;
     m_updateEditor = editor.update;
-    connect(popover, &Popover::closed, this, [this, popover, id] {
-        popover->deleteLater();
-        if (m_editor != popover)
-            return;
-        m_editor = nullptr;
+    hostPopover(editor.widget, entryEditorInset, *rect, m_editor, [this, id] {
         m_editorId.clear();
         m_updateEditor = nullptr;
         // Dismissed (an outside click, Escape): the editing ends, if it was still this entry's.
@@ -514,8 +519,6 @@ void EntryCanvas::openEditor(const QString &id)
             stateChanged();
         }
     });
-    popover->open(
-        anchorOf(this, *rect), m_host == BlockHost::Calendar ? Popover::Edge::trailing : Popover::Edge::leading);
 }
 
 void EntryCanvas::openGapForm(const GapRef &ref)
@@ -532,20 +535,12 @@ void EntryCanvas::openGapForm(const GapRef &ref)
     QWidget *form = m_gapFormFactory(*m_model, ref.gap, done);
     if (!form)
         return;
-    Popover *popover = makePopover(this, form, 0);
-    m_gapForm = popover;
     m_gapFormRef = ref;
-    connect(popover, &Popover::closed, this, [this, popover, ref] {
-        popover->deleteLater();
-        if (m_gapForm != popover)
-            return;
-        m_gapForm = nullptr;
+    hostPopover(form, 0, *rect, m_gapForm, [this, ref] {
         m_gapFormRef.reset();
         if (m_state.filling == ref) {
             m_state.filling.reset();
             stateChanged();
         }
     });
-    popover->open(
-        anchorOf(this, *rect), m_host == BlockHost::Calendar ? Popover::Edge::trailing : Popover::Edge::leading);
 }

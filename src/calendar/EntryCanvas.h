@@ -121,6 +121,11 @@ private:
     void showBlockMenu(const CalendarMath::Segment &segment, const QPoint &globalPos);
     void showCanvasMenu(const QPoint &globalPos);
     void syncPopovers();
+    // Opens a popover of `content` at `rect` (on the trailing side in the
+    // calendar, the leading side in the timeline) and keeps it in `slot`;
+    // `dismissed` runs when it closes while `slot` still holds it.
+    void hostPopover(
+        QWidget *content, int inset, const QRectF &rect, QPointer<Popover> &slot, std::function<void()> dismissed);
     void openEditor(const QString &id);
     void openGapForm(const GapRef &ref);
 

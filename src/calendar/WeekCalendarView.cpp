@@ -494,20 +494,10 @@ WeekCalendarView::WeekCalendarView(AppModel &model, UndoManager *undoManager, QW
     rowLayout->addWidget(m_scrollbarRoom);
     cardColumn->addWidget(row);
 
-    m_scroll = new QScrollArea(m_card);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    // A click on the grid leaves the keyboard with the calendar's keys.
-    m_scroll->setFocusPolicy(Qt::NoFocus);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_grid = new WeekGridCanvas(model, undoManager);
+    m_scroll = canvasScrollArea(m_grid, m_card);
     // Always there, so the day headers above keep to their columns.
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_scroll->setAutoFillBackground(false);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_grid = new WeekGridCanvas(model, undoManager);
-    m_scroll->setWidget(m_grid);
-    // setWidget turns the background on; the card shows through instead.
-    m_grid->setAutoFillBackground(false);
     m_scrollbarRoom->setFixedWidth(m_scroll->verticalScrollBar()->sizeHint().width());
     cardColumn->addWidget(m_scroll, 1);
     m_card->hold(row, m_scroll);

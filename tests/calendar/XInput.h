@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QPoint>
 #include <QTest>
+#include <QWidget>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -29,6 +30,17 @@ inline bool available()
     int event = 0, error = 0, major = 0, minor = 0;
     Display *d = display();
     return d && XTestQueryExtension(d, &event, &error, &major, &minor);
+}
+
+// Shows a window at `geometry`, raised and active, as a person would have it.
+inline bool present(QWidget *window, const QRect &geometry)
+{
+    window->setGeometry(geometry);
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window))
+        return false;
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window);
 }
 
 inline void flush()

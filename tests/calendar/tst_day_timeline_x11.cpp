@@ -105,12 +105,7 @@ private slots:
         range = new KeyedEntryRange(*s.model, window.get());
         connect(range, &KeyedEntryRange::entriesChanged, view, [this] { view->setEntries(range->entries()); });
         range->setRange(day, day);
-        window->resize(320, 760);
-        window->move(30, 20);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QVERIFY(xinput::present(window.get(), QRect(30, 20, 320, 760)));
         QTRY_VERIFY(canvas()->blockRectOf(QStringLiteral("a")).has_value());
         // The whole day from 8:00 fits: no scrolling moves the points below.
         view->scrollArea()->verticalScrollBar()->setValue(0);

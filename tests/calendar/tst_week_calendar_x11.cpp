@@ -86,12 +86,7 @@ private slots:
             view->setWeekStart(thisWeek);
         });
         view->setWeekStart(thisWeek);
-        window->resize(1000, 760);
-        window->move(20, 20);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QVERIFY(xinput::present(window.get(), QRect(20, 20, 1000, 760)));
         QTRY_VERIFY(view->loaded());
         QTRY_VERIFY(grid()->blockRectOf(QStringLiteral("w1")).has_value());
         // Opened at the working hour: 7:00 at the top.
