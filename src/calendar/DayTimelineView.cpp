@@ -2,6 +2,7 @@
 
 #include "calendar/BlockPainter.h"
 #include "calendar/CalendarCard.h"
+#include "calendar/WeekCalendar.h"
 #include "controls/Deferred.h"
 #include "controls/Fonts.h"
 #include "controls/Theme.h"
@@ -125,7 +126,7 @@ void DayTimelineCanvas::relayout(const QRegion &extra)
 
     QRegion dirty = extra;
     const double nowY = DayTimelineLayout::nowY(now, start, m_hours.startHour, m_hourHeight, today);
-    const QString nowText = today ? clockTime(now, days.timeZone()).replace(u' ', QChar(0x202F)) : QString();
+    const QString nowText = today ? WeekCalendar::nowLabelText(now, days) : QString();
     if (nowY != m_nowY || nowText != m_nowText) {
         dirty += nowStrip(m_nowY);
         dirty += nowStrip(nowY);

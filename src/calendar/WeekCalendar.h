@@ -62,7 +62,8 @@ QString hourLabelText(int hour);
 bool hourLabelHidden(int hour, std::optional<double> nowMinute);
 double nowLabelY(double nowMinute);
 double nowMarkerY(double nowMinute);
-// The clock time of now with narrow no-break spaces: "9:05 AM".
+// The clock time of now with narrow no-break spaces: "9:05 AM" (the
+// calendar's and the day timeline's current-time label).
 QString nowLabelText(qint64 now, const Days &days);
 
 // ---- columns ----
