@@ -8,7 +8,8 @@
 // - one clock tick: the model's second moves on, the calendar works out what
 //   changed (the current time, the running block, the totals) and paints
 //   only that into its window's offscreen backing store.
-// Goals: a full paint under 8 ms, a tick under 1 ms.
+// Each with the main thread's own CPU time beside the wall-clock time. Goals:
+// a full paint under 8 ms, a tick under 1 ms.
 #include "BenchSupport.h"
 #include "calendar/BlockPainter.h"
 #include "calendar/WeekCalendarView.h"
@@ -25,6 +26,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -85,9 +87,33 @@ std::vector<TimeEntry> entries(const QString &memberId, const Days &days)
     return out;
 }
 
-struct Figures {
-    std::vector<double> firstPaint, fullPaint, tick;
+// Wall-clock time, and the main thread's own CPU time: on a busy machine
+// the second tells what the paint costs, the first what it waited besides.
+struct Samples {
+    std::vector<double> wall, cpu;
 };
+struct Figures {
+    Samples firstPaint, fullPaint, tick;
+};
+
+double threadSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// Times `work`, keeping both figures; returns the wall-clock time.
+template <class Work> double measure(Samples &samples, Work &&work)
+{
+    const double cpu = threadSeconds();
+    const auto begin = Clock::now();
+    work();
+    const double elapsed = bench::seconds(Clock::now() - begin);
+    samples.wall.push_back(elapsed);
+    samples.cpu.push_back(threadSeconds() - cpu);
+    return elapsed;
+}
 Figures figures;
 
 struct Scene {
@@ -130,7 +156,7 @@ Scene &scene()
 }
 
 // Full paints of the calendar into a QImage; `afresh`: every block drawn again.
-void paintWeek(benchmark::State &state, bool afresh, std::vector<double> &samples)
+void paintWeek(benchmark::State &state, bool afresh, Samples &samples)
 {
     Scene &s = scene();
     if (!s.ready) {
@@ -142,11 +168,7 @@ void paintWeek(benchmark::State &state, bool afresh, std::vector<double> &sample
         image.fill(Qt::transparent);
         if (afresh)
             BlockPainter::forgetBlockImages();
-        const auto begin = Clock::now();
-        s.view->render(&image);
-        const double elapsed = bench::seconds(Clock::now() - begin);
-        samples.push_back(elapsed);
-        state.SetIterationTime(elapsed);
+        state.SetIterationTime(measure(samples, [&] { s.view->render(&image); }));
     }
 }
 
@@ -172,14 +194,12 @@ void BM_WeekTick(benchmark::State &state)
     qint64 second = s.model->now();
     for (auto _ : state) {
         QCoreApplication::processEvents();
-        const auto begin = Clock::now();
-        s.model->setNow(++second);
-        // The repaint of what the tick marked, into the window's backing store.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-        QCoreApplication::processEvents();
-        const double elapsed = bench::seconds(Clock::now() - begin);
-        figures.tick.push_back(elapsed);
-        state.SetIterationTime(elapsed);
+        state.SetIterationTime(measure(figures.tick, [&] {
+            s.model->setNow(++second);
+            // The repaint of what the tick marked, into the window's backing store.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+            QCoreApplication::processEvents();
+        }));
     }
 }
 BENCHMARK(BM_WeekTick)->UseManualTime()->Iterations(600)->Unit(benchmark::kMicrosecond);
@@ -194,10 +214,12 @@ int main(int argc, char **argv)
     QLocale::setDefault(QLocale(QStringLiteral("en_US")));
     if (!bench::runBenchmarks(argc, argv))
         return 1;
-    const auto line = [](const char *what, const std::vector<double> &samples, double goal) {
-        if (!samples.empty())
-            std::printf("%s: median %.3f ms, 99th percentile %.3f ms (goal under %.0f ms; %zu runs)\n", what,
-                percentile(samples, 0.5) * 1e3, percentile(samples, 0.99) * 1e3, goal, samples.size());
+    const auto line = [](const char *what, const Samples &samples, double goal) {
+        if (!samples.wall.empty())
+            std::printf("%s: median %.3f ms, 99th percentile %.3f ms; the main thread's CPU: median %.3f ms (goal "
+                        "under %.0f ms; %zu runs)\n",
+                what, percentile(samples.wall, 0.5) * 1e3, percentile(samples.wall, 0.99) * 1e3,
+                percentile(samples.cpu, 0.5) * 1e3, goal, samples.wall.size());
     };
     std::printf(
         "week of %zu entries, %d in the database\n", scene().weekEntries, historySize + int(scene().weekEntries));

@@ -7,7 +7,9 @@
 
 #include <QFontMetricsF>
 #include <QHash>
+#include <QLinearGradient>
 #include <QPainter>
+#include <QSet>
 #include <QStaticText>
 #include <QTextLayout>
 
@@ -60,11 +62,23 @@ struct Laid {
     std::vector<double> widths;
 };
 
+struct LaidKey {
+    QString text;
+    const Type *type = nullptr;
+    int width = 0; // tenths of a point
+    int maxLines = 1;
+    friend bool operator==(const LaidKey &, const LaidKey &) = default;
+};
+
+size_t qHash(const LaidKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.text, quintptr(key.type), key.width, key.maxLines);
+}
+
 const Laid &laidOut(const QString &raw, const Type &type, double width, int maxLines)
 {
-    static QHash<QString, Laid> cache;
-    const QString key = raw + QChar(0x1f) + QString::number(quintptr(&type)) + QChar(0x1f)
-        + QString::number(width, 'f', 1) + QChar(0x1f) + QString::number(maxLines);
+    static QHash<LaidKey, Laid> cache;
+    const LaidKey key {raw, &type, int(std::lround(width * 10)), maxLines};
     if (const auto it = cache.constFind(key); it != cache.cend())
         return *it;
     if (cache.size() > 4000)
@@ -292,7 +306,7 @@ struct Ends {
     double bottom = 0;
 };
 
-Ends endsOf(const QRectF &rect, const BlockLook::Shape &shape)
+Ends makeEnds(const QRectF &rect, const BlockLook::Shape &shape)
 {
     const double limit = std::min(rect.width(), rect.height()) / 2;
     Ends ends;
@@ -317,11 +331,26 @@ Ends endsOf(const QRectF &rect, const BlockLook::Shape &shape)
     return ends;
 }
 
+// The ends of the shapes drawn lately: blocks are drawn into images at the
+// same place, so the same few sizes come back, and a path kept also keeps
+// what the raster engine made of it.
+const Ends &endsOf(const QRectF &rect, const BlockLook::Shape &shape)
+{
+    static QHash<QByteArray, Ends> kept;
+    const double values[] {rect.left(), rect.top(), rect.width(), rect.height(), shape.top, shape.bottom};
+    const QByteArray key(reinterpret_cast<const char *>(values), sizeof values);
+    if (const auto it = kept.constFind(key); it != kept.cend())
+        return *it;
+    if (kept.size() > 2000)
+        kept.clear();
+    return *kept.insert(key, makeEnds(rect, shape));
+}
+
 } // namespace
 
 void fillShape(QPainter &p, const QRectF &rect, const BlockLook::Shape &shape, const QColor &color, const QRectF &part)
 {
-    const Ends ends = endsOf(rect, shape);
+    const Ends &ends = endsOf(rect, shape);
     const QRectF middle
         = QRectF(rect.left(), rect.top() + ends.top, rect.width(), rect.height() - ends.top - ends.bottom) & part;
     if (!middle.isEmpty())
@@ -343,8 +372,8 @@ void fillBorder(QPainter &p, const QRectF &rect, const BlockLook::Shape &shape, 
         fillShape(p, rect, shape, color, rect);
         return;
     }
-    const Ends outer = endsOf(rect, shape);
-    const Ends in = endsOf(inner, {std::max(0.0, shape.top - width), std::max(0.0, shape.bottom - width)});
+    const Ends &outer = endsOf(rect, shape);
+    const Ends &in = endsOf(inner, {std::max(0.0, shape.top - width), std::max(0.0, shape.bottom - width)});
     // The rounded ends, the inner ends cut out of the outer ones.
     QPainterPath ring = outer.path;
     ring.addPath(in.path);
@@ -375,6 +404,30 @@ void fillBorder(QPainter &p, const QRectF &rect, const BlockLook::Shape &shape, 
 
 namespace {
 
+// The fill and the colour bar (the shape's first few points) together: one
+// path for both rounded ends. The border drawn over the bar later leaves it
+// as it was, being the same colour.
+void fillWithBar(QPainter &p, const QRectF &rect, const BlockLook::Shape &shape, const QColor &fill, const QColor &bar)
+{
+    const Ends &ends = endsOf(rect, shape);
+    const double barWidth = std::min(BlockLook::colourBarWidth, rect.width());
+    const double top = rect.top() + ends.top;
+    const double height = rect.height() - ends.top - ends.bottom;
+    if (height > 0) {
+        fillTall(p, QRectF(rect.left(), top, barWidth, height), bar);
+        fillTall(p, QRectF(rect.left() + barWidth, top, rect.width() - barWidth, height), fill);
+    }
+    if (ends.path.isEmpty())
+        return;
+    QLinearGradient sides(rect.left(), 0, rect.right(), 0);
+    const double at = barWidth / rect.width();
+    sides.setColorAt(0, bar);
+    sides.setColorAt(at, bar);
+    sides.setColorAt(std::min(1.0, at + 1e-6), fill);
+    sides.setColorAt(1, fill);
+    p.fillPath(ends.path, sides);
+}
+
 void paintBlockNow(QPainter &p, const QRectF &rect, const CalendarMath::Segment &segment,
     const CalendarMath::Grips &grips, BlockHost host, const BlockState &state, const QColor &color,
     const BlockTexts &texts)
@@ -387,11 +440,9 @@ void paintBlockNow(QPainter &p, const QRectF &rect, const CalendarMath::Segment 
     p.setRenderHint(QPainter::Antialiasing);
     if (state.ghosted)
         p.setOpacity(BlockLook::ghostedOpacity);
-    fillShape(p, rect, shape, look.tinted ? withOpacity(color, look.fillOpacity) : colorOf(palette::wash3), rect);
+    fillWithBar(p, rect, shape, look.tinted ? withOpacity(color, look.fillOpacity) : colorOf(palette::wash3), color);
     if (look.borderOpacity > 0)
         fillBorder(p, rect, shape, look.borderWidth, withOpacity(color, look.borderOpacity));
-    // The bars follow the block's rounded corners.
-    fillShape(p, rect, shape, color, QRectF(rect.left(), rect.top(), BlockLook::colourBarWidth, rect.height()));
     if (entry.isRunning())
         fillShape(p, rect, shape, withOpacity(color, BlockLook::runningBarOpacity(host)),
             QRectF(
@@ -422,6 +473,13 @@ QHash<QByteArray, QImage> &blockImages()
 {
     static QHash<QByteArray, QImage> images;
     return images;
+}
+
+// The looks drawn once so far, not yet kept as images.
+QSet<QByteArray> &blocksSeen()
+{
+    static QSet<QByteArray> seen;
+    return seen;
 }
 
 void appendText(QByteArray &key, const QString &text)
@@ -516,6 +574,18 @@ void paintBlock(QPainter &p, const QRectF &rect, const CalendarMath::Segment &se
     QHash<QByteArray, QImage> &images = blockImages();
     auto found = images.constFind(key);
     if (found == images.cend()) {
+        // A block seen for the first time is drawn straight away: a new week
+        // or width draws hundreds of blocks once, and an image for each would
+        // only cost. Seen again, it is worth keeping.
+        QSet<QByteArray> &seen = blocksSeen();
+        if (!seen.contains(key)) {
+            if (seen.size() >= imageCacheLimit)
+                seen.clear();
+            seen.insert(key);
+            paintBlockNow(p, device.inverted().mapRect(shown), segment, grips, host, state, color, texts);
+            return;
+        }
+        seen.remove(key);
         if (images.size() >= imageCacheLimit)
             images.clear();
         QImage image(int(std::ceil(offset.x() + shown.width() + margin)) + 1,
@@ -536,6 +606,7 @@ void paintBlock(QPainter &p, const QRectF &rect, const CalendarMath::Segment &se
 void forgetBlockImages()
 {
     blockImages().clear();
+    blocksSeen().clear();
 }
 
 void paintCalendarGap(QPainter &p, const QRectF &rect, const DayTimeline::Gap &gap)
