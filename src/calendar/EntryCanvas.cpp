@@ -165,6 +165,7 @@ void EntryCanvas::paintColumn(QPainter &p, int col, const QRegion &exposed) cons
     const AppModel &model = *m_model;
     const std::optional<BlockDrag::Preview> &preview = m_state.drag.preview();
     const ColorScheme scheme = currentScheme();
+    const Days days = model.days();
     for (const CalendarMath::Segment &segment : day.segments) {
         const QRectF rect = fromGrid(BlockDrag::blockRect(m_grid, col, segment));
         if (!exposed.intersects(rect.toAlignedRect().adjusted(-blockMargin, -blockMargin, blockMargin, blockMargin)))
@@ -181,7 +182,7 @@ void EntryCanvas::paintColumn(QPainter &p, int col, const QRegion &exposed) cons
             ? CalendarMath::grips(segment, day.segments, rect.height(), m_grid.pxPerMinute)
             : CalendarMath::Grips();
         BlockPainter::paintBlock(p, rect, segment, grips, m_host, look,
-            model.projectColor(segment.entry.projectId, scheme), model.catalog(), model.now(), model.days());
+            model.projectColor(segment.entry.projectId, scheme), model.catalog(), model.now(), days);
     }
 
     if (preview && preview->col == col) {
@@ -189,7 +190,7 @@ void EntryCanvas::paintColumn(QPainter &p, int col, const QRegion &exposed) cons
         const QColor color = preview->kind == BlockDrag::Kind::Create || !entry
             ? colorOf(palette::blue)
             : model.projectColor(entry->projectId, scheme);
-        const DragVisuals::Ghost ghost = DragVisuals::ghost(*preview, day.start, m_grid.pxPerMinute, model.days());
+        const DragVisuals::Ghost ghost = DragVisuals::ghost(*preview, day.start, m_grid.pxPerMinute, days);
         const double top = (preview->start - m_grid.firstMinute) * m_grid.pxPerMinute;
         BlockPainter::paintGhost(p, fromGrid(BlockDrag::blockArea(m_grid, col, 0)), top + origin().y(), ghost, color);
     }
