@@ -12,7 +12,6 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
@@ -89,63 +88,21 @@ void BM_WritePulledPage(benchmark::State &state)
 }
 BENCHMARK(BM_WritePulledPage)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
-// The same rows through the C API: one prepared INSERT, bound and stepped
-// per row, in one transaction, on a file with the same schema and settings.
+// The same rows through bare SQLite calls, in one transaction.
 void BM_WritePageFloor(benchmark::State &state)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath("floor.sqlite");
-    LocalDatabase::open(path).close(); // the schema
-    sqlite3 *raw = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_exec(raw, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
-    sqlite3_stmt *insert = nullptr;
-    sqlite3_prepare_v2(raw,
-        "INSERT INTO timeEntry (id, memberId, projectId, taskId, description, startAt, endAt, "
-        "localDate, billable, rateCents, currency, tagIds, invoiceId, lockedAt, updatedAt, rev, "
-        "deletedAt) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-        -1, &insert, nullptr);
+    bench::BareInserts floor(dir.filePath("floor.sqlite"));
     const std::vector<TimeEntry> page = makePage(5000, QString());
-
-    auto text = [&](int index, const QString &value) {
-        const QByteArray utf8 = value.toUtf8();
-        sqlite3_bind_text(insert, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-    };
     std::vector<double> samples;
     for (auto _ : state) {
         const auto start = Clock::now();
-        sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        for (const TimeEntry &e : page) {
-            text(1, e.id);
-            text(2, e.memberId);
-            e.projectId ? text(3, *e.projectId) : void(sqlite3_bind_null(insert, 3));
-            e.taskId ? text(4, *e.taskId) : void(sqlite3_bind_null(insert, 4));
-            text(5, e.description);
-            sqlite3_bind_int64(insert, 6, e.startAt);
-            e.endAt ? void(sqlite3_bind_int64(insert, 7, *e.endAt)) : void(sqlite3_bind_null(insert, 7));
-            text(8, e.localDate);
-            sqlite3_bind_int(insert, 9, e.billable ? 1 : 0);
-            e.rateCents ? void(sqlite3_bind_int64(insert, 10, *e.rateCents)) : void(sqlite3_bind_null(insert, 10));
-            text(11, e.currency);
-            text(12,
-                QStringLiteral("[\"") + e.tagIds.join(QStringLiteral("\",\""))
-                    + QStringLiteral("\"]")); // plain ids need no escaping
-            sqlite3_bind_null(insert, 13);
-            sqlite3_bind_null(insert, 14);
-            sqlite3_bind_int64(insert, 15, e.updatedAt);
-            sqlite3_bind_int64(insert, 16, e.rev);
-            sqlite3_bind_null(insert, 17);
-            sqlite3_step(insert);
-            sqlite3_reset(insert);
-        }
-        sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+        floor.writePage(page);
         const double elapsed = seconds(Clock::now() - start);
         state.SetIterationTime(elapsed);
         samples.push_back(elapsed);
-        sqlite3_exec(raw, "DELETE FROM timeEntry", nullptr, nullptr, nullptr);
+        floor.clear();
     }
-    sqlite3_finalize(insert);
-    sqlite3_close(raw);
     figures.floor = percentile(samples, 0.5);
     state.counters["median_ms"] = figures.floor * 1e3;
     state.counters["entries/s"] = 5000 / figures.floor;

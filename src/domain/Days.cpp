@@ -18,16 +18,8 @@ constexpr qint64 farInstant = 9'000'000'000'000'000;
 // the range above.
 constexpr qint64 farDay = 100'000'000'000;
 
-qint64 floorDiv(qint64 a, qint64 b)
-{
-    const qint64 q = a / b;
-    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
-}
-
-qint64 floorMod(qint64 a, qint64 b)
-{
-    return a - floorDiv(a, b) * b;
-}
+constexpr auto floorDiv = Days::floorDiv;
+constexpr auto floorMod = Days::floorMod;
 
 // Days since 1970-01-01 of a date of the proleptic Gregorian calendar
 // (month 1-12), and back.

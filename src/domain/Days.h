@@ -42,6 +42,20 @@ public:
 
     friend bool operator==(const Days &a, const Days &b) { return a.m_zone == b.m_zone; }
 
+    // Quotient and remainder rounded toward minus infinity (b > 0), for every
+    // a, the limits of qint64 included: a day count or a second of the day of
+    // any instant a server may send.
+    static constexpr qint64 floorDiv(qint64 a, qint64 b)
+    {
+        const qint64 q = a / b;
+        return a % b < 0 ? q - 1 : q;
+    }
+    static constexpr qint64 floorMod(qint64 a, qint64 b)
+    {
+        const qint64 r = a % b;
+        return r < 0 ? r + b : r;
+    }
+
 private:
     QTimeZone m_zone;
 };

@@ -4,6 +4,7 @@
 #include "domain/Unicode.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 
@@ -78,7 +79,7 @@ QuickEntry QuickEntry::parse(const QString &line)
 
     QuickEntry entry;
     QStringList description;
-    QStringList foldedTags;
+    QSet<QString> foldedTags; // a set: lines with many tags stay linear
     for (qsizetype i = 0; i < words.size(); ++i) {
         const QString &word = words[i];
         const bool last = i == words.size() - 1;
@@ -88,7 +89,7 @@ QuickEntry QuickEntry::parse(const QString &line)
             const QString tag = word.mid(1);
             const QString key = unicode::caseFolded(tag);
             if (!foldedTags.contains(key)) {
-                foldedTags.append(key);
+                foldedTags.insert(key);
                 entry.tags.append(tag);
             }
         } else if (word == u"$") {

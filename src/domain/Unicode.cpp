@@ -1,8 +1,10 @@
 #include "domain/Unicode.h"
 
-#include <QTextBoundaryFinder>
+#include <unicode/ubrk.h>
 
 #include <algorithm>
+#include <limits>
+#include <memory>
 
 namespace unicode {
 
@@ -80,6 +82,40 @@ QString folded(const QString &text)
     return composed(stripped.toCaseFolded());
 }
 
+namespace {
+
+struct BreakIteratorCloser {
+    void operator()(UBreakIterator *iterator) const { ubrk_close(iterator); }
+};
+
+// ICU's character break iterator, one per thread: opening one costs far more
+// than pointing it at a new text, and quick entry asks for short texts often.
+// Null when ICU cannot make one.
+UBreakIterator *characterBreaks()
+{
+    static thread_local std::unique_ptr<UBreakIterator, BreakIteratorCloser> iterator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<UBreakIterator, BreakIteratorCloser> made(ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status));
+        if (U_FAILURE(status))
+            made.reset();
+        return made;
+    }();
+    return iterator.get();
+}
+
+// Every code point its own cluster: surrogate pairs stay whole. Only for
+// texts ICU cannot take.
+void codePointBoundaries(const QString &text, std::vector<qsizetype> &boundaries)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        boundaries.push_back(i + 1);
+    }
+}
+
+} // namespace
+
 std::vector<qsizetype> graphemeBoundaries(const QString &text)
 {
     std::vector<qsizetype> boundaries;
@@ -87,8 +123,29 @@ std::vector<qsizetype> graphemeBoundaries(const QString &text)
     boundaries.push_back(0);
     if (text.isEmpty())
         return boundaries;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    for (qsizetype at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary())
+
+    // ASCII joins nothing but CR LF, and most lines are ASCII.
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+        for (qsizetype i = 1; i < text.size(); ++i) {
+            if (text[i - 1] != u'\r' || text[i] != u'\n')
+                boundaries.push_back(i);
+        }
+        boundaries.push_back(text.size());
+        return boundaries;
+    }
+
+    // Qt's own boundary finder splits emoji, flags and combining sequences
+    // into single code units once a line also holds Devanagari or Thai; ICU
+    // follows Unicode's rules for every script.
+    UBreakIterator *breaks = text.size() <= std::numeric_limits<int32_t>::max() ? characterBreaks() : nullptr;
+    UErrorCode status = U_ZERO_ERROR;
+    if (breaks)
+        ubrk_setText(breaks, reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()), &status);
+    if (!breaks || U_FAILURE(status)) {
+        codePointBoundaries(text, boundaries);
+        return boundaries;
+    }
+    for (int32_t at = ubrk_following(breaks, 0); at != UBRK_DONE; at = ubrk_next(breaks))
         boundaries.push_back(at);
     if (boundaries.back() != text.size()) // never expected; keeps the end reachable
         boundaries.push_back(text.size());

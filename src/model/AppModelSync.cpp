@@ -95,6 +95,10 @@ void AppModel::endSessionByServer()
     if (!m_credentials || m_sessionEnded)
         return;
     setSessionEnded(true);
+    // A round under way (a 401 of the stream or the account refresh came
+    // first) sends nothing more either.
+    if (m_engine)
+        m_engine->halt();
     cancelLive();
     setLiveConnected(false);
     setSyncStatus(SyncStatus::failed(QStringLiteral("Signed out by the server. Sign in again.")));
@@ -127,6 +131,9 @@ QCoro::Task<void> AppModel::liveLoop(QPointer<AppModel> model, std::shared_ptr<M
 {
     const auto wanted = [&] { return model && model->isCurrent(generation) && model->m_liveTask == live; };
     std::chrono::milliseconds delay = firstReconnectDelay;
+    // An earlier stream of this loop ended or never opened: whatever changed
+    // meanwhile (a server restart, another network) came with no event.
+    bool missedEvents = false;
     for (;;) {
         if (!wanted())
             co_return;
@@ -135,14 +142,19 @@ QCoro::Task<void> AppModel::liveLoop(QPointer<AppModel> model, std::shared_ptr<M
 
         bool unauthorized = false;
         try {
-            auto revisions = stream->revisions();
-            QCORO_FOREACH (qint64 revision, revisions) {
-                Q_UNUSED(revision);
+            auto events = stream->events();
+            QCORO_FOREACH (const EventStream::Event &event, events) {
                 if (!wanted())
                     co_return;
                 model->setLiveConnected(true);
-                model->requestSync();
-                delay = firstReconnectDelay;
+                const bool changed = event.kind == EventStream::Event::Kind::Changed;
+                // A flood of events costs one flag each: requests coalesce
+                // into the sync task's next round.
+                if (changed || missedEvents)
+                    model->requestSync();
+                missedEvents = false;
+                if (changed)
+                    delay = firstReconnectDelay;
             }
         } catch (const APIError &error) {
             unauthorized = error.kind() == APIError::Kind::Unauthorized;
@@ -159,6 +171,7 @@ QCoro::Task<void> AppModel::liveLoop(QPointer<AppModel> model, std::shared_ptr<M
             co_return;
         if (model->m_liveStream == stream)
             model->m_liveStream.reset();
+        missedEvents = true;
         model->setLiveConnected(false);
         if (model->m_syncStatus.kind == SyncStatus::Kind::Synced)
             model->setSyncStatus(SyncStatus::offline(QStringLiteral("Reconnecting…")));

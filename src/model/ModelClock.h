@@ -12,7 +12,7 @@
 class ModelClock {
 public:
     // What a wait is for, so a test clock can treat each kind its own way.
-    enum class Wait { Tick, SyncDelay, Reconnect, RetryPending, ToastDismissal };
+    enum class Wait { Tick, SyncDelay, Reconnect, RetryPending, ToastDismissal, IdlePoll };
 
     virtual ~ModelClock() = default;
 

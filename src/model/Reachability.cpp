@@ -10,8 +10,19 @@ SystemReachability::SystemReachability(QObject *parent)
     QNetworkInformation *info = QNetworkInformation::instance();
     if (!info)
         return;
-    connect(info, &QNetworkInformation::reachabilityChanged, this, [this](QNetworkInformation::Reachability r) {
-        if (r == QNetworkInformation::Reachability::Online)
-            reportUsable();
-    });
+    connect(info, &QNetworkInformation::reachabilityChanged, this, &SystemReachability::follow);
+}
+
+void SystemReachability::follow(QNetworkInformation::Reachability reachability)
+{
+    switch (reachability) {
+    case QNetworkInformation::Reachability::Online:
+    case QNetworkInformation::Reachability::Site:
+    case QNetworkInformation::Reachability::Local:
+        reportUsable();
+        break;
+    case QNetworkInformation::Reachability::Disconnected:
+    case QNetworkInformation::Reachability::Unknown:
+        break;
+    }
 }

@@ -4,6 +4,7 @@
 // reconnect the live stream and sync. The application feeds it from the
 // system's network information; tests call reportUsable() themselves.
 
+#include <QNetworkInformation>
 #include <QObject>
 
 class Reachability : public QObject {
@@ -18,12 +19,18 @@ signals:
     void becameUsable();
 };
 
-// Follows QNetworkInformation: every change to online reports the network as
-// usable. Without a backend that announces changes (no NetworkManager) it
-// stays silent, and failed requests alone mark the model offline.
+// Follows QNetworkInformation: every change to a reachable state reports the
+// network as usable. Without a backend that announces changes (no
+// NetworkManager) it stays silent, and failed requests alone mark the model
+// offline.
 class SystemReachability : public Reachability {
     Q_OBJECT
 
 public:
     explicit SystemReachability(QObject *parent = nullptr);
+
+    // What the system reported. A self-hosted server is often on a network
+    // without internet (Site) or on the local link (Local): those are usable
+    // as much as Online.
+    void follow(QNetworkInformation::Reachability reachability);
 };

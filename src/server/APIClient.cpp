@@ -24,17 +24,16 @@ std::optional<QString> errorMessage(const QByteArray &bytes)
 }
 
 // The body of a 2xx answer, or the APIError the answer stands for.
-QByteArray answerBody(QNetworkReply *reply, const QStringList &secrets)
+QByteArray answerBody(QNetworkReply *reply, QByteArray bytes, const QStringList &secrets, bool networkDown)
 {
     const std::optional<int> status = transfer::httpStatus(reply);
     const QNetworkReply::NetworkError error = reply->error();
     // Qt flags every 4xx and 5xx as an error too: the status decides unless
     // the exchange itself broke.
     if (error != QNetworkReply::NoError && (!status || transfer::isTransportFailure(error)))
-        throw transfer::transportError(reply, secrets);
+        throw transfer::transportError(reply, secrets, networkDown);
     if (!status)
         throw APIError::badResponse();
-    const QByteArray bytes = reply->readAll();
     if (*status >= 200 && *status <= 299) {
         // Qt now and then ends a reset connection without an error, the body
         // cut short: that is a lost connection, not an answer.
@@ -53,6 +52,16 @@ QByteArray answerBody(QNetworkReply *reply, const QStringList &secrets)
     if (!message)
         throw APIError::server(*status, QStringLiteral("The server answered %1.").arg(*status));
     throw APIError::server(*status, transfer::redact(*message, secrets));
+}
+
+// An answer announced or grown past the limit. Its status does not matter:
+// an error page that large is no answer either.
+bool overLimit(const QNetworkReply *reply, qint64 received, qint64 limit)
+{
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid() && !reply->hasRawHeader("Content-Encoding") && length.toLongLong() > limit)
+        return true;
+    return received > limit;
 }
 
 } // namespace
@@ -75,9 +84,26 @@ QCoro::Task<QByteArray> APIClient::performOn(APIClient client, QByteArray method
         reply = manager->sendCustomRequest(request, method);
     transfer::ReplyOwner owner(reply);
     transfer::watchIdle(reply, client.m_timeouts.request);
+    transfer::watchDeadline(reply, client.m_timeouts.deadline);
+    reply->setReadBufferSize(transfer::kReadBufferBytes);
     client.m_inFlight->add(reply);
-    co_await transfer::ReplyWait(reply, transfer::ReplyWait::Until::Finished);
-    co_return answerBody(reply, client.m_secrets);
+
+    // Taken as it arrives: Qt's buffer stays small, and an answer past the
+    // limit is refused while it is still coming.
+    QByteArray answer;
+    for (;;) {
+        co_await transfer::ReplyWait(reply, transfer::ReplyWait::Until::Activity);
+        const qint64 available = reply->isOpen() ? reply->bytesAvailable() : 0;
+        if (overLimit(reply, answer.size() + available, client.m_answerLimit)) {
+            transfer::stop(reply);
+            throw APIError::badResponse();
+        }
+        if (available > 0)
+            answer += reply->readAll();
+        if (reply->isFinished() && (!reply->isOpen() || reply->bytesAvailable() == 0))
+            break;
+    }
+    co_return answerBody(reply, std::move(answer), client.m_secrets, client.networkIsDown());
 }
 
 namespace {
@@ -90,6 +116,11 @@ QCoro::Task<void> ignoreBody(QCoro::Task<QByteArray> answer)
 APIError addressError()
 {
     return APIError::server(0, QStringLiteral("Enter your Kestrelmoor server's address, like https://time.example.com."));
+}
+
+bool isSchemeName(const QString &host)
+{
+    return host.compare(u"http", Qt::CaseInsensitive) == 0 || host.compare(u"https", Qt::CaseInsensitive) == 0;
 }
 
 bool isLocalIPv4(quint32 address)
@@ -153,6 +184,25 @@ APIClient APIClient::withTimeouts(Timeouts timeouts) const
     APIClient copy = *this;
     copy.m_timeouts = timeouts;
     return copy;
+}
+
+APIClient APIClient::withAnswerLimit(qint64 bytes) const
+{
+    APIClient copy = *this;
+    copy.m_answerLimit = bytes;
+    return copy;
+}
+
+APIClient APIClient::withNetworkCheck(NetworkCheck isDown) const
+{
+    APIClient copy = *this;
+    copy.m_networkDown = std::move(isDown);
+    return copy;
+}
+
+bool APIClient::networkIsDown() const
+{
+    return m_networkDown ? m_networkDown() : transfer::systemNetworkIsDown();
 }
 
 QUrl APIClient::url(const QStringList &path, const Query &query) const
@@ -254,9 +304,9 @@ QStringList APIClient::orgPath(const char *last) const
     return {QStringLiteral("api"), QStringLiteral("orgs"), m_orgId.value_or(QString()), QString::fromLatin1(last)};
 }
 
-QString APIClient::offlineMessage(QNetworkReply::NetworkError error, const QString &description)
+QString APIClient::offlineMessage(QNetworkReply::NetworkError error, const QString &description, bool networkDown)
 {
-    return transfer::offlineMessage(error, description);
+    return transfer::offlineMessage(error, description, networkDown);
 }
 
 QUrl APIClient::normalizeServer(const QString &input)
@@ -274,6 +324,11 @@ QUrl APIClient::normalizeServer(const QString &input)
     const QUrl url(text, QUrl::StrictMode);
     const QString scheme = url.scheme();
     if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https"))
+        throw addressError();
+    // "https://" loses its slashes above and "http:/x" lacks one: what is left
+    // reads as a machine named like the scheme, never a server anyone meant,
+    // and reaching it would quietly drop to plain http.
+    if (isSchemeName(url.host()))
         throw addressError();
     // The host as the URL parser understood it is the one that gets the
     // connection, so that is the one checked ("010.0.0.1" is 8.0.0.1).

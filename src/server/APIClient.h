@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -29,11 +30,23 @@ public:
     // Name and value pairs, kept in their order.
     using Query = QList<std::pair<QString, QString>>;
 
-    // How long a request may stay silent before it fails as timed out.
+    // How long a request may stay silent before it fails as timed out, and
+    // how long it may take in all.
     struct Timeouts {
         std::chrono::milliseconds request{60'000};
         std::chrono::milliseconds events{75'000}; // the live stream, which idles between events
+        // However steadily its bytes come: then "The server isn't answering."
+        // The live stream, open for good, has none.
+        std::chrono::milliseconds deadline{180'000};
     };
+
+    // The largest answer taken, far above a page of 5000 entries; a larger
+    // one is BadResponse, refused as soon as it is seen to be larger.
+    static constexpr qint64 kAnswerLimit = qint64(64) << 20;
+
+    // Whether the network is down, asked when a request fails to reach the
+    // server: then it reads "You're offline.".
+    using NetworkCheck = std::function<bool()>;
 
     struct Exchange {
         QString code;
@@ -63,6 +76,11 @@ public:
     const Timeouts &timeouts() const { return m_timeouts; }
     // A copy that gives up after other silences (tests shorten them).
     APIClient withTimeouts(Timeouts timeouts) const;
+    qint64 answerLimit() const { return m_answerLimit; }
+    // A copy that takes answers of at most `bytes` (tests lower it).
+    APIClient withAnswerLimit(qint64 bytes) const;
+    // A copy that asks `isDown` whether the network is down (default: the system).
+    APIClient withNetworkCheck(NetworkCheck isDown) const;
 
     // ---- requests ----
 
@@ -110,7 +128,8 @@ public:
     static bool isLocalAddress(const QString &host);
 
     // The person's text for a failed transfer.
-    static QString offlineMessage(QNetworkReply::NetworkError error, const QString &description);
+    static QString offlineMessage(
+        QNetworkReply::NetworkError error, const QString &description, bool networkDown = false);
 
     // ---- the request as sent, for the event stream and the tests ----
 
@@ -127,11 +146,14 @@ private:
     template <class Answer>
     static QCoro::Task<Answer> decodeAnswer(QCoro::Task<QByteArray> answer);
     QStringList orgPath(const char *last) const;
+    bool networkIsDown() const;
 
     QUrl m_baseURL;
     std::optional<QString> m_token;
     std::optional<QString> m_orgId;
     Timeouts m_timeouts;
+    qint64 m_answerLimit = kAnswerLimit;
+    NetworkCheck m_networkDown;
     std::shared_ptr<transfer::InFlight> m_inFlight;
     QStringList m_secrets; // blanked out of every error text
 };

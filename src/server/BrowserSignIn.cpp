@@ -1,11 +1,11 @@
 #include "server/BrowserSignIn.h"
 
+#include "domain/Unicode.h"
 #include "server/APIClient.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
 #include <QSysInfo>
-#include <QTextBoundaryFinder>
 #include <QUuid>
 
 #include <array>
@@ -53,9 +53,20 @@ const QueryItem *firstItem(const std::vector<QueryItem> &items, QStringView name
     return nullptr;
 }
 
-bool isLink(const QUrl &url, QStringView host)
+// The link as a URL when it begins with exactly "kestrelmoor://<host>" and
+// nothing else (a port, a user) stands in its authority.
+std::optional<QUrl> linkTo(const QString &link, QStringView host)
 {
-    return url.scheme() == QLatin1String(scheme) && url.host() == host;
+    const QString prefix = QLatin1String(scheme) + QStringLiteral("://") + host.toString();
+    if (!link.startsWith(prefix))
+        return std::nullopt;
+    const QStringView rest = QStringView(link).mid(prefix.size());
+    if (!rest.isEmpty() && rest.front() != u'/' && rest.front() != u'?' && rest.front() != u'#')
+        return std::nullopt;
+    QUrl url(link, QUrl::StrictMode);
+    if (!url.isValid())
+        return std::nullopt;
+    return url;
 }
 
 } // namespace
@@ -100,13 +111,9 @@ QString deviceName(const QString &computerName)
     const QString name = computerName.trimmed();
     if (name.isEmpty())
         return QStringLiteral("Linux");
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, name);
-    int count = 0;
-    while (graphemes.toNextBoundary() >= 0) {
-        if (++count == 60)
-            return name.left(graphemes.position());
-    }
-    return name;
+    const std::vector<qsizetype> bounds = unicode::graphemeBoundaries(name);
+    constexpr size_t kMaxCharacters = 60;
+    return bounds.size() > kMaxCharacters + 1 ? name.left(bounds[kMaxCharacters]) : name;
 }
 
 QString computerName()
@@ -122,12 +129,13 @@ QUrl connectPage(const QUrl &server, const QString &challenge, const QString &st
                                                     {QStringLiteral("device"), device}});
 }
 
-QString parseCallback(const QUrl &url, const QString &expectedState)
+QString parseCallback(const QString &link, const QString &expectedState)
 {
     const CallbackError mismatched(CallbackError::Kind::Mismatched);
-    if (!isLink(url, u"auth"))
+    const std::optional<QUrl> url = linkTo(link, u"auth");
+    if (!url)
         throw mismatched;
-    const std::vector<QueryItem> items = queryItems(url);
+    const std::vector<QueryItem> items = queryItems(*url);
     if (items.empty())
         throw mismatched;
     const QueryItem *state = firstItem(items, u"state");
@@ -141,22 +149,24 @@ QString parseCallback(const QUrl &url, const QString &expectedState)
     return *code->value;
 }
 
-std::optional<QString> callbackState(const QUrl &url)
+std::optional<QString> callbackState(const QString &link)
 {
-    if (!isLink(url, u"auth"))
+    const std::optional<QUrl> url = linkTo(link, u"auth");
+    if (!url)
         return std::nullopt;
-    const std::vector<QueryItem> items = queryItems(url);
+    const std::vector<QueryItem> items = queryItems(*url);
     const QueryItem *state = firstItem(items, u"state");
     if (!state)
         return std::nullopt;
     return state->value;
 }
 
-std::optional<QString> parseConnectLink(const QUrl &url)
+std::optional<QString> parseConnectLink(const QString &link)
 {
-    if (!isLink(url, u"connect"))
+    const std::optional<QUrl> url = linkTo(link, u"connect");
+    if (!url)
         return std::nullopt;
-    const std::vector<QueryItem> items = queryItems(url);
+    const std::vector<QueryItem> items = queryItems(*url);
     const QueryItem *server = firstItem(items, u"server");
     if (!server || !server->value)
         return std::nullopt;

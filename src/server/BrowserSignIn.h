@@ -63,16 +63,19 @@ QString computerName();
 // The server's connect page: <server>/connect?challenge=..&state=..&device=..
 QUrl connectPage(const QUrl &server, const QString &challenge, const QString &state, const QString &device);
 
+// Links are read from the text that arrived, not from a QUrl: QUrl lower-cases
+// the scheme and host, and both must match exactly.
+
 // The authorization code of a callback "kestrelmoor://auth?state=..&code=..";
 // throws CallbackError. The state is checked first, so a foreign callback is
 // Mismatched even when it reports an error.
-QString parseCallback(const QUrl &url, const QString &expectedState);
+QString parseCallback(const QString &link, const QString &expectedState);
 
 // The value of the first "state" item of an "auth" callback, if any.
-std::optional<QString> callbackState(const QUrl &url);
+std::optional<QString> callbackState(const QString &link);
 
 // The server address of "kestrelmoor://connect?server=..", as it stands in the
 // link, when it is an address the sign-in would accept; else nothing.
-std::optional<QString> parseConnectLink(const QUrl &url);
+std::optional<QString> parseConnectLink(const QString &link);
 
 } // namespace BrowserSignIn

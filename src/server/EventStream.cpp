@@ -18,9 +18,29 @@ struct Changed {
 // being collected without end.
 constexpr qsizetype kMaxLine = 64 * 1024;
 
+// Lines held by Qt for the stream before they are read: a flood of events
+// is taken a bounded piece per turn of the event loop, never all at once.
+constexpr qint64 kStreamReadBuffer = 64 * 1024;
+
 bool isBlank(QChar c)
 {
     return c == u'\t' || c.category() == QChar::Separator_Space;
+}
+
+QCoro::AsyncGenerator<qint64> onlyRevisions(QCoro::AsyncGenerator<EventStream::Event> events)
+{
+    QCORO_FOREACH (const EventStream::Event &event, events) {
+        if (event.kind == EventStream::Event::Kind::Changed) {
+            qint64 revision = event.revision;
+            co_yield revision;
+        }
+    }
+}
+
+bool isEventStream(const QNetworkReply *reply)
+{
+    const QString type = reply->header(QNetworkRequest::ContentTypeHeader).toString();
+    return type.section(u';', 0, 0).trimmed().compare(u"text/event-stream", Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -59,6 +79,8 @@ std::vector<qint64> EventLineReader::feed(QByteArrayView bytes)
         if (!m_overlong) {
             if (const std::optional<qint64> rev = revision(m_line))
                 revisions.push_back(*rev);
+            else if (m_line.startsWith(':'))
+                m_heardComment = true;
         }
         m_line.clear();
         m_overlong = false;
@@ -66,6 +88,14 @@ std::vector<qint64> EventLineReader::feed(QByteArrayView bytes)
     }
     append(bytes.sliced(start));
     return revisions;
+}
+
+std::optional<qint64> EventLineReader::finish()
+{
+    const std::optional<qint64> last = m_overlong ? std::nullopt : revision(m_line);
+    m_line.clear();
+    m_overlong = false;
+    return last;
 }
 
 std::optional<qint64> EventLineReader::revision(QByteArrayView line)
@@ -92,11 +122,16 @@ EventStream::EventStream(const APIClient &client)
 {
 }
 
-QCoro::AsyncGenerator<qint64> EventStream::revisions()
+QCoro::AsyncGenerator<EventStream::Event> EventStream::events()
 {
     Q_ASSERT(!m_state->read);
     m_state->read = true;
     return read(m_state);
+}
+
+QCoro::AsyncGenerator<qint64> EventStream::revisions()
+{
+    return onlyRevisions(events());
 }
 
 void EventStream::stop()
@@ -107,7 +142,7 @@ void EventStream::stop()
     transfer::stop(m_state->reply);
 }
 
-QCoro::AsyncGenerator<qint64> EventStream::read(std::shared_ptr<State> state)
+QCoro::AsyncGenerator<EventStream::Event> EventStream::read(std::shared_ptr<State> state)
 {
     using transfer::ReplyWait;
     if (state->stopped)
@@ -119,17 +154,20 @@ QCoro::AsyncGenerator<qint64> EventStream::read(std::shared_ptr<State> state)
     transfer::ReplyOwner owner(reply);
     state->reply = reply;
     transfer::watchIdle(reply, client.timeouts().events);
+    reply->setReadBufferSize(kStreamReadBuffer);
     client.m_inFlight->add(reply);
+    const auto failure = [&] { return transfer::transportError(reply, client.m_secrets, client.networkIsDown()); };
 
     EventLineReader reader;
     bool streaming = false;
+    bool alive = false;
     for (;;) {
         const bool finished = reply->isFinished();
         if (finished && transfer::wasStopped(reply))
             co_return;
         if (!streaming) {
             if (finished && transfer::isTransportFailure(reply->error()))
-                throw transfer::transportError(reply, client.m_secrets);
+                throw failure();
             const std::optional<int> status = transfer::httpStatus(reply);
             // A redirect's status is not the answer yet, unless Qt refused to follow it.
             if (status && (finished || *status < 300 || *status > 399)) {
@@ -138,17 +176,32 @@ QCoro::AsyncGenerator<qint64> EventStream::read(std::shared_ptr<State> state)
                 if (*status != 200)
                     throw APIError::server(*status, QStringLiteral("The live stream answered %1.").arg(*status));
                 streaming = true;
+                // Connected now, though the server may stay silent for long.
+                if (isEventStream(reply)) {
+                    alive = true;
+                    co_yield Event::alive();
+                    if (state->stopped)
+                        co_return;
+                }
             } else if (finished) {
                 if (reply->error() != QNetworkReply::NoError)
-                    throw transfer::transportError(reply, client.m_secrets);
+                    throw failure();
                 throw APIError::badResponse();
             }
         }
         if (streaming) {
             // An aborted reply (a timeout) is closed and has nothing left to read.
             const std::vector<qint64> revisions = reply->isOpen() ? reader.feed(reply->readAll()) : std::vector<qint64>();
+            if (!alive && (reader.heardComment() || !revisions.empty())) {
+                alive = true;
+                if (revisions.empty()) {
+                    co_yield Event::alive();
+                    if (state->stopped)
+                        co_return;
+                }
+            }
             for (qint64 rev : revisions) {
-                co_yield rev;
+                co_yield Event::changed(rev);
                 if (state->stopped)
                     co_return;
             }
@@ -156,8 +209,12 @@ QCoro::AsyncGenerator<qint64> EventStream::read(std::shared_ptr<State> state)
                 if (transfer::wasStopped(reply))
                     co_return;
                 if (reply->error() != QNetworkReply::NoError)
-                    throw transfer::transportError(reply, client.m_secrets);
-                co_return; // the server closed the stream
+                    throw failure(); // a partial last line is lost with the connection
+                // The server closed the stream: its last line counts even
+                // without a line ending.
+                if (const std::optional<qint64> last = reader.finish())
+                    co_yield Event::changed(*last);
+                co_return;
             }
         }
         co_await ReplyWait(reply, ReplyWait::Until::Activity);

@@ -1,5 +1,6 @@
 #include "server/SyncAPI.h"
 
+#include "domain/JsonFast.h"
 #include "server/APIError.h"
 
 QCoro::Task<QByteArray> SyncAPI::pullBytes(qint64 since, qint64 limit)
@@ -11,7 +12,7 @@ QCoro::Task<QByteArray> SyncAPI::pullBytes(qint64 since, qint64 limit)
 SyncPull SyncAPI::decodePull(const QByteArray &bytes)
 {
     try {
-        return decodeJson<SyncPull>(bytes, KeyStyle::Wire);
+        return decodeJsonFast<SyncPull>(bytes, KeyStyle::Wire);
     } catch (const DecodeError &) {
         // What exactly did not fit helps no one reading the sync status.
         throw APIError::badResponse();

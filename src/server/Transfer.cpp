@@ -4,6 +4,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
+#include <QNetworkInformation>
 #include <QThread>
 #include <QTimer>
 
@@ -13,6 +14,33 @@ namespace {
 
 constexpr const char *kStopped = "kestrelStopped";
 constexpr const char *kTimedOut = "kestrelTimedOut";
+constexpr const char *kPastDeadline = "kestrelPastDeadline";
+
+// Failures that mean the server could not be reached or the link went away;
+// with no network up, each of them is only that.
+bool isReachFailure(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Qt reports a socket's ENETUNREACH as an unknown network error whose text
+// is the socket engine's own.
+bool isNetworkUnreachable(QNetworkReply::NetworkError error, const QString &description)
+{
+    return error == QNetworkReply::UnknownNetworkError
+        && description == QCoreApplication::translate("QNativeSocketEngine", "Network unreachable");
+}
 
 // Nothing is persisted between requests: the server is reached with the bearer
 // token alone, never with a cookie it set earlier.
@@ -62,6 +90,18 @@ void watchIdle(QNetworkReply *reply, std::chrono::milliseconds limit)
     timer->start();
 }
 
+void watchDeadline(QNetworkReply *reply, std::chrono::milliseconds limit)
+{
+    auto *timer = new QTimer(reply);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, reply, [reply] {
+        reply->setProperty(kPastDeadline, true);
+        reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::finished, timer, &QTimer::stop);
+    timer->start(limit);
+}
+
 void stop(QNetworkReply *reply)
 {
     if (!reply || reply->isFinished())
@@ -78,6 +118,11 @@ bool wasStopped(const QNetworkReply *reply)
 bool wasTimedOut(const QNetworkReply *reply)
 {
     return reply && reply->property(kTimedOut).toBool();
+}
+
+bool wasPastDeadline(const QNetworkReply *reply)
+{
+    return reply && reply->property(kPastDeadline).toBool();
 }
 
 std::optional<int> httpStatus(const QNetworkReply *reply)
@@ -97,8 +142,10 @@ bool isTransportFailure(QNetworkReply::NetworkError error)
     return error >= QNetworkReply::ConnectionRefusedError && error < QNetworkReply::ContentAccessDenied;
 }
 
-QString offlineMessage(QNetworkReply::NetworkError error, const QString &description)
+QString offlineMessage(QNetworkReply::NetworkError error, const QString &description, bool networkDown)
 {
+    if ((networkDown && isReachFailure(error)) || isNetworkUnreachable(error, description))
+        return QStringLiteral("You're offline.");
     switch (error) {
     case QNetworkReply::RemoteHostClosedError:
     case QNetworkReply::TemporaryNetworkFailureError:
@@ -120,11 +167,19 @@ QString offlineMessage(QNetworkReply::NetworkError error, const QString &descrip
     }
 }
 
-APIError transportError(const QNetworkReply *reply, const QStringList &secrets)
+APIError transportError(const QNetworkReply *reply, const QStringList &secrets, bool networkDown)
 {
+    if (wasPastDeadline(reply))
+        return APIError::offline(QStringLiteral("The server isn't answering."));
     // Qt ends a transfer we gave up on as "Operation canceled", like any abort.
     const QNetworkReply::NetworkError error = wasTimedOut(reply) ? QNetworkReply::TimeoutError : reply->error();
-    return APIError::offline(redact(offlineMessage(error, reply->errorString()), secrets));
+    return APIError::offline(redact(offlineMessage(error, reply->errorString(), networkDown), secrets));
+}
+
+bool systemNetworkIsDown()
+{
+    const QNetworkInformation *info = QNetworkInformation::instance();
+    return info && info->reachability() == QNetworkInformation::Reachability::Disconnected;
 }
 
 QString redact(QString text, const QStringList &secrets)

@@ -26,13 +26,22 @@ namespace transfer {
 // leaves for another host).
 QNetworkAccessManager *networkManager();
 
+// What Qt may hold of an answer that has not been read yet. Every answer is
+// read as its bytes arrive, so this only bounds the memory of a server that
+// sends faster than the main thread reads.
+inline constexpr qint64 kReadBufferBytes = 1 << 20;
+
 // Gives up on a reply after `limit` without any traffic. The abort is flagged
 // so that it reads as a timeout, not as a cancellation.
 void watchIdle(QNetworkReply *reply, std::chrono::milliseconds limit);
+// Gives up on a reply `limit` after it started, however much traffic there
+// is: a server that trickles a byte now and then never ends on its own.
+void watchDeadline(QNetworkReply *reply, std::chrono::milliseconds limit);
 // Aborts a reply on our own behalf: it then reads as stopped, not failed.
 void stop(QNetworkReply *reply);
 bool wasStopped(const QNetworkReply *reply);
 bool wasTimedOut(const QNetworkReply *reply);
+bool wasPastDeadline(const QNetworkReply *reply);
 
 // The HTTP status once the head has arrived.
 std::optional<int> httpStatus(const QNetworkReply *reply);
@@ -41,11 +50,17 @@ std::optional<int> httpStatus(const QNetworkReply *reply);
 // status is the answer.
 bool isTransportFailure(QNetworkReply::NetworkError error);
 // The person's text for a failed transfer; `description` is the network
-// stack's own text, used for failures without a text of ours.
-QString offlineMessage(QNetworkReply::NetworkError error, const QString &description);
+// stack's own text, used for failures without a text of ours. With
+// `networkDown` a failure to reach the server reads as being offline.
+QString offlineMessage(QNetworkReply::NetworkError error, const QString &description, bool networkDown = false);
 // The Offline error for a reply that failed in transport. `secrets` are
 // blanked out of any text that came from the network stack.
-APIError transportError(const QNetworkReply *reply, const QStringList &secrets);
+APIError transportError(const QNetworkReply *reply, const QStringList &secrets, bool networkDown);
+
+// True when the system says no network is up. Only known once something
+// loaded a QNetworkInformation backend (the application does, to follow
+// the network); false when nothing is known.
+bool systemNetworkIsDown();
 
 // Replaces each secret inside `text`.
 QString redact(QString text, const QStringList &secrets);

@@ -12,7 +12,7 @@
 
 struct WebSignIn::Pending {
     QString state;
-    std::optional<QUrl> url;
+    std::optional<QString> link;
     std::exception_ptr error;
     bool settled = false;
     std::coroutine_handle<> waiter;
@@ -39,11 +39,11 @@ public:
     }
     bool await_ready() const { return m_pending->settled; }
     void await_suspend(std::coroutine_handle<> handle) { m_pending->waiter = handle; }
-    QUrl await_resume() const
+    QString await_resume() const
     {
         if (m_pending->error)
             std::rethrow_exception(m_pending->error);
-        return *m_pending->url;
+        return *m_pending->link;
     }
 
 private:
@@ -73,7 +73,7 @@ WebSignIn::~WebSignIn()
     settle(std::make_exception_ptr(APIError::server(0, QStringLiteral("The browser sign-in didn't finish."))));
 }
 
-QCoro::Task<QUrl> WebSignIn::start(QUrl connectPage)
+QCoro::Task<QString> WebSignIn::start(QUrl connectPage)
 {
     settle(std::make_exception_ptr(BrowserSignIn::Cancelled())); // a newer sign-in replaces the waiting one
     const QString state = QUrlQuery(connectPage).queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded);
@@ -90,15 +90,15 @@ QCoro::Task<QUrl> WebSignIn::start(QUrl connectPage)
     co_return co_await CallbackWait(pending);
 }
 
-bool WebSignIn::deliver(const QUrl &url)
+bool WebSignIn::deliver(const QString &link)
 {
     if (!m_pending)
         return false;
-    const std::optional<QString> state = BrowserSignIn::callbackState(url);
+    const std::optional<QString> state = BrowserSignIn::callbackState(link);
     if (!state || *state != m_pending->state)
         return false;
     const std::shared_ptr<Pending> pending = std::exchange(m_pending, nullptr);
-    pending->url = url;
+    pending->link = link;
     pending->finish();
     return true;
 }

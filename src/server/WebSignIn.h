@@ -8,9 +8,9 @@
 #include <memory>
 
 // Runs one browser sign-in at a time: opens the server's connect page in the
-// system browser and waits until the application is handed the callback URL
-// of that sign-in (the single-instance handler passes every URL it receives
-// to deliver()). Main thread only.
+// system browser and waits until the application is handed the callback link
+// of that sign-in (the single-instance handler passes the text of every link
+// it receives to deliver()). Main thread only.
 class WebSignIn : public QObject {
     Q_OBJECT
 
@@ -28,14 +28,14 @@ public:
     // APIError::server(0, "The browser sign-in couldn't start.") when the
     // browser could not be opened; APIError::server(0, "The browser sign-in
     // didn't finish.") when this object goes away while waiting.
-    QCoro::Task<QUrl> start(QUrl connectPage);
+    QCoro::Task<QString> start(QUrl connectPage);
 
     bool isWaiting() const { return m_pending != nullptr; }
 
-    // Completes the wait with `url` and returns true only when it is the
-    // callback of the waiting sign-in (its state matches); any other URL, a
+    // Completes the wait with `link` and returns true only when it is the
+    // callback of the waiting sign-in (its state matches); any other link, a
     // stale or forged callback among them, changes nothing.
-    bool deliver(const QUrl &url);
+    bool deliver(const QString &link);
 
     // Ends the wait with BrowserSignIn::Cancelled; nothing when none waits.
     void cancel();

@@ -175,9 +175,154 @@ void bindBlob(SQLite::Statement &s, int index, const QByteArray &bytes)
     s.bind(index, static_cast<const void *>(bytes.constData()), int(bytes.size()));
 }
 
+namespace {
+
+// UTF-16 to UTF-8 at `out`, which has room for 6 bytes per unit. `ascii`
+// writes an ASCII unit and `lone` a lone surrogate; both give the new end.
+template <class Ascii, class Lone> char *encodeUtf8(QStringView text, char *out, Ascii ascii, Lone lone)
+{
+    const char16_t *p = text.utf16();
+    const char16_t *const end = p + text.size();
+    while (p != end) {
+        const char16_t unit = *p++;
+        if (unit < 0x80) {
+            out = ascii(out, unit);
+        } else if (unit < 0x800) {
+            *out++ = char(0xc0 | (unit >> 6));
+            *out++ = char(0x80 | (unit & 0x3f));
+        } else if (!QChar::isSurrogate(unit)) {
+            *out++ = char(0xe0 | (unit >> 12));
+            *out++ = char(0x80 | ((unit >> 6) & 0x3f));
+            *out++ = char(0x80 | (unit & 0x3f));
+        } else if (QChar::isHighSurrogate(unit) && p != end && QChar::isLowSurrogate(*p)) {
+            const char32_t c = QChar::surrogateToUcs4(unit, *p++);
+            *out++ = char(0xf0 | (c >> 18));
+            *out++ = char(0x80 | ((c >> 12) & 0x3f));
+            *out++ = char(0x80 | ((c >> 6) & 0x3f));
+            *out++ = char(0x80 | (c & 0x3f));
+        } else {
+            out = lone(out, unit);
+        }
+    }
+    return out;
+}
+
+char *plainAscii(char *out, char16_t unit)
+{
+    *out++ = char(unit);
+    return out;
+}
+
+// As QString::toUtf8() writes a lone surrogate.
+char *questionMark(char *out, char16_t)
+{
+    *out++ = '?';
+    return out;
+}
+
+constexpr char hexDigits[] = "0123456789abcdef";
+
+char *unicodeEscape(char *out, char16_t unit)
+{
+    *out++ = '\\';
+    *out++ = 'u';
+    for (int shift = 12; shift >= 0; shift -= 4)
+        *out++ = hexDigits[(unit >> shift) & 0xf];
+    return out;
+}
+
+// Inside JSON quotes, as QJsonDocument writes it: '"', backslash and the
+// control characters escaped.
+char *jsonAscii(char *out, char16_t unit)
+{
+    if (unit >= 0x20 && unit != u'"' && unit != u'\\') {
+        *out++ = char(unit);
+        return out;
+    }
+    char letter = 0;
+    switch (unit) {
+    case u'"':
+        letter = '"';
+        break;
+    case u'\\':
+        letter = '\\';
+        break;
+    case u'\b':
+        letter = 'b';
+        break;
+    case u'\f':
+        letter = 'f';
+        break;
+    case u'\n':
+        letter = 'n';
+        break;
+    case u'\r':
+        letter = 'r';
+        break;
+    case u'\t':
+        letter = 't';
+        break;
+    default:
+        return unicodeEscape(out, unit);
+    }
+    *out++ = '\\';
+    *out++ = letter;
+    return out;
+}
+
+// The list as QJsonDocument (Compact) writes it, to the byte, appended.
+template <class Buffer> void appendJsonList(Buffer &buffer, const QStringList &list)
+{
+    const size_t start = size_t(buffer.size());
+    size_t room = 2;
+    for (const QString &text : list)
+        room += 6 * size_t(text.size()) + 3;
+    buffer.resize(start + room);
+    char *const begin = buffer.data();
+    char *out = begin + start;
+    *out++ = '[';
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (i > 0)
+            *out++ = ',';
+        *out++ = '"';
+        out = encodeUtf8(list.at(i), out, jsonAscii, unicodeEscape);
+        *out++ = '"';
+    }
+    *out++ = ']';
+    buffer.resize(out - begin);
+}
+
+// Rows are bound by the thousand when a page is stored: texts are made in a
+// buffer kept per thread, which SQLite copies from.
+std::string &scratch()
+{
+    thread_local std::string buffer;
+    buffer.clear();
+    return buffer;
+}
+
+} // namespace
+
+void bindString(SQLite::Statement &s, int index, QStringView text)
+{
+    std::string &utf8 = scratch();
+    utf8.resize(3 * size_t(text.size()));
+    utf8.resize(size_t(encodeUtf8(text, utf8.data(), plainAscii, questionMark) - utf8.data()));
+    s.bind(index, utf8);
+}
+
+void bindJsonList(SQLite::Statement &s, int index, const QStringList &list)
+{
+    std::string &json = scratch();
+    appendJsonList(json, list);
+    s.bind(index, json);
+}
+
 QByteArray jsonText(const QStringList &list)
 {
-    return QJsonDocument(QJsonArray::fromStringList(list)).toJson(QJsonDocument::Compact);
+    QByteArray json;
+    appendJsonList(json, list);
+    return json;
 }
 
 QStringList stringListFromJson(const QByteArray &text, const char *column)

@@ -115,6 +115,11 @@ private:
 
 void bindText(SQLite::Statement &s, int index, const QByteArray &utf8);
 void bindBlob(SQLite::Statement &s, int index, const QByteArray &bytes);
+// The UTF-8 of QString::toUtf8(), without a new buffer for every text.
+void bindString(SQLite::Statement &s, int index, QStringView text);
+// A list of texts as the JSON text jsonText() makes.
+void bindJsonList(SQLite::Statement &s, int index, const QStringList &list);
+// To the byte what QJsonDocument (Compact) writes for the list.
 QByteArray jsonText(const QStringList &list);
 QStringList stringListFromJson(const QByteArray &text, const char *column);
 [[noreturn]] void failColumn(const char *column, const char *what);
@@ -122,7 +127,7 @@ QStringList stringListFromJson(const QByteArray &text, const char *column);
 template <class V> void bind(SQLite::Statement &s, int index, const V &value)
 {
     if constexpr (std::is_same_v<V, QString>) {
-        bindText(s, index, value.toUtf8());
+        bindString(s, index, value);
     } else if constexpr (std::is_same_v<V, std::nullopt_t>) {
         s.bind(index);
     } else if constexpr (std::is_same_v<V, bool>) {
@@ -134,7 +139,7 @@ template <class V> void bind(SQLite::Statement &s, int index, const V &value)
     } else if constexpr (std::is_same_v<V, QByteArray>) {
         bindBlob(s, index, value);
     } else if constexpr (std::is_same_v<V, QStringList>) {
-        bindText(s, index, jsonText(value));
+        bindJsonList(s, index, value);
     } else if constexpr (json::RawEnum<V>) {
         bindText(s, index, rawValue(value).toUtf8());
     } else if constexpr (json::IsOptional<V>::value) {

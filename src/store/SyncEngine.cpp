@@ -1,8 +1,17 @@
 #include "store/SyncEngine.h"
 
+#include "server/APIError.h"
+#include "server/Transfer.h"
 #include "store/EntryStore.h"
 
+#include <QCoroFuture>
 #include <QDateTime>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <exception>
+#include <variant>
+
+#include <limits>
 
 namespace {
 
@@ -18,15 +27,31 @@ QString deletedElsewhere(const QString &description)
 }
 
 // The server has an entry we hold at revision 0 ("never seen by the server")
-// but sent no copy of it. Its true revision is unknown, yet it is at least 1:
-// marking the row so makes the next local change capture it as a base and
-// queue a real delete or upsert, instead of treating the entry as unknown to
-// the server (a delete would then remove it here only). Any revision we send
-// for it that is stale just earns a conflict carrying the server's copy.
-TimeEntry acknowledged(TimeEntry entry)
+// but sent no copy of it. Its true revision is unknown, yet the server took
+// the change after everything pulled so far, so it lies above the stored
+// cursor: marking the row so makes the next local change capture it as a
+// base and queue a real delete or upsert, instead of treating the entry as
+// unknown to the server (a delete would then remove it here only), and a
+// revert to that base keeps the cursor where it is instead of pulling the
+// whole history again. Any revision we send for it that is stale just earns
+// a conflict carrying the server's copy.
+TimeEntry acknowledged(TimeEntry entry, qint64 since)
 {
-    entry.rev = std::max<qint64>(entry.rev, 1);
+    const qint64 above = since < std::numeric_limits<qint64>::max() ? std::max<qint64>(since, 0) + 1 : since;
+    entry.rev = std::max(entry.rev, above);
     return entry;
+}
+
+// Results are matched to the batch by id: one naming an entry that was not
+// sent, or carrying another entry than the one it names, would strip the
+// sent entries of their queue rows while another entry is overwritten. Such
+// an answer is not applied at all.
+void checkResultsMatch(const SyncPushResult &result, const SyncEngine::SentMap &sent)
+{
+    for (const MutationResult &r : result.results) {
+        if (!sent.contains(r.id) || (r.entry && r.entry->id != r.id))
+            throw APIError::badResponse();
+    }
 }
 
 void queueRemoval(Db &db, const QString &entryId, std::optional<TimeEntry> base, qint64 now)
@@ -51,9 +76,21 @@ struct SyncEngine::State {
     qint64 pushBatch = 500;
     bool running = false;
     bool again = false;
+    bool halted = false;
+    QStringList secrets;
 };
 
 namespace {
+
+// Refusal texts are stored and shown as they came: masked like every other
+// text from the server.
+void maskRefusals(SyncPushResult &result, const QStringList &secrets)
+{
+    for (MutationResult &r : result.results) {
+        if (r.error)
+            r.error = transfer::redact(*r.error, secrets);
+    }
+}
 
 void add(SyncEngine::RoundTally &tally, const SyncEngine::PushOutcome &outcome)
 {
@@ -61,6 +98,26 @@ void add(SyncEngine::RoundTally &tally, const SyncEngine::PushOutcome &outcome)
     tally.merged += outcome.merged;
     tally.refused += outcome.refused;
     tally.notices += outcome.notices;
+}
+
+// A page decoded on a pool thread: neither on the main thread, nor on the
+// database worker, which meanwhile stores the page before it.
+QCoro::Task<SyncPull> decodedAside(QByteArray bytes)
+{
+    auto outcome = std::make_shared<std::variant<SyncPull, std::exception_ptr>>();
+    // Made before it is awaited: GCC 12 mishandles a lambda's captures in a
+    // co_await expression.
+    QFuture<void> done = QtConcurrent::run([outcome, bytes = std::move(bytes)] {
+        try {
+            *outcome = SyncAPI::decodePull(bytes);
+        } catch (...) {
+            *outcome = std::current_exception();
+        }
+    });
+    co_await done;
+    if (const std::exception_ptr *error = std::get_if<std::exception_ptr>(outcome.get()))
+        std::rethrow_exception(*error);
+    co_return std::move(std::get<SyncPull>(*outcome));
 }
 
 } // namespace
@@ -79,9 +136,10 @@ struct SyncEngine::Rounds {
             SentMap sent;
             SyncPush body;
             body.mutations = mutations(batch, sent);
-            if (body.mutations.empty())
+            if (body.mutations.empty() || s->halted)
                 co_return;
             SyncPushResult result = co_await s->api->push(std::move(body));
+            maskRefusals(result, s->secrets);
             const qint64 now = s->clock();
             auto apply = [result = std::move(result), sent = std::move(sent), now](
                              Db &db) { return applyPushResults(result, sent, now, db); };
@@ -92,24 +150,51 @@ struct SyncEngine::Rounds {
         }
     }
 
+    // The page after `since`, fetched and decoded.
+    static QCoro::Task<SyncPull> fetchPage(std::shared_ptr<State> s, qint64 since)
+    {
+        QByteArray bytes = co_await s->api->pullBytes(since, s->pageSize);
+        SyncPull page = co_await decodedAside(std::move(bytes));
+        // A server that says more follow without moving past the cursor
+        // would keep the round asking for the same page forever.
+        if (page.hasMore && page.rev <= since)
+            throw APIError::badResponse();
+        co_return page;
+    }
+
+    // Pages are pipelined: while the worker stores one page, the next is
+    // fetched and decoded. Each page is still stored in its own transaction,
+    // in order, and moves the cursor only with its rows; a page that fails
+    // is reported only after the page before it is stored (or failed first).
     static QCoro::Task<void> pull(std::shared_ptr<State> s, RoundTally *tally)
     {
         auto readSince = [](Db &db) { return LocalDatabase::metaValue(db, MetaKey::since).value_or(0); };
-        qint64 since = co_await s->db.asyncRead(readSince);
+        const qint64 since = co_await s->db.asyncRead(readSince);
+        SyncPull page = co_await fetchPage(s, since);
         for (;;) {
-            QByteArray bytes = co_await s->api->pullBytes(since, s->pageSize);
-            // A full page takes a while to decode: not on the main thread.
-            auto decode = [bytes = std::move(bytes)] { return SyncAPI::decodePull(bytes); };
-            SyncPull page = co_await s->db.onWorker(std::move(decode));
             const qint64 entries = qint64(page.timeEntries.size());
             const bool more = page.hasMore;
             const qint64 rev = page.rev;
             auto apply = [page = std::move(page)](Db &db) { applyPulledPage(page, db); };
-            co_await s->db.asyncWrite(std::move(apply));
-            tally->pulled += entries;
-            if (!more)
+            QCoro::Task<void> storing = s->db.asyncWrite(std::move(apply));
+            // A session the server ended asks for no further page.
+            if (!more || s->halted) {
+                co_await std::move(storing);
+                tally->pulled += entries;
                 co_return;
-            since = rev;
+            }
+            std::optional<SyncPull> next;
+            std::exception_ptr fetchError;
+            try {
+                next = co_await fetchPage(s, rev);
+            } catch (...) {
+                fetchError = std::current_exception();
+            }
+            co_await std::move(storing);
+            tally->pulled += entries;
+            if (fetchError)
+                std::rethrow_exception(fetchError);
+            page = std::move(*next);
         }
     }
 
@@ -119,14 +204,19 @@ struct SyncEngine::Rounds {
             s->again = true;
             co_return RoundTally {};
         }
+        if (s->halted)
+            co_return RoundTally {};
         s->running = true;
         s->again = false;
         RoundTally tally;
         try {
             for (;;) {
                 co_await push(s, &tally);
+                // Every request after the server ended the session would only be refused again.
+                if (s->halted)
+                    break;
                 co_await pull(s, &tally);
-                if (!s->again)
+                if (!s->again || s->halted)
                     break;
                 s->again = false;
             }
@@ -194,6 +284,16 @@ void SyncEngine::setAgain(bool value)
     m_state->again = value;
 }
 
+void SyncEngine::halt()
+{
+    m_state->halted = true;
+}
+
+void SyncEngine::setSecrets(QStringList secrets)
+{
+    m_state->secrets = std::move(secrets);
+}
+
 QCoro::Task<SyncEngine::RoundTally> SyncEngine::sync()
 {
     return Rounds::round(m_state);
@@ -254,6 +354,8 @@ std::vector<Mutation> SyncEngine::mutations(const std::vector<BatchItem> &batch,
 SyncEngine::PushOutcome SyncEngine::applyPushResults(
     const SyncPushResult &result, const SentMap &sent, qint64 now, Db &db)
 {
+    checkResultsMatch(result, sent);
+    const qint64 since = LocalDatabase::metaValue(db, MetaKey::since).value_or(0);
     PushOutcome outcome;
     for (const MutationResult &r : result.results) {
         std::optional<PendingChange> pending = db.fetch<PendingChange>(r.id);
@@ -297,7 +399,7 @@ SyncEngine::PushOutcome SyncEngine::applyPushResults(
             ++outcome.pushed;
             if (!r.entry) {
                 if (local && !local->deletedAt && local->rev < 1)
-                    db.save(acknowledged(*local));
+                    db.save(acknowledged(*local, since));
                 if (unchanged) {
                     db.remove<PendingChange>(r.id);
                     break;
@@ -306,7 +408,7 @@ SyncEngine::PushOutcome SyncEngine::applyPushResults(
                 // must still reach the server. What was sent is now the
                 // server's state, so it is the base the next merge needs.
                 if (wasSent && wasSent->op == Op::Upsert && wasSent->row) {
-                    pending->base = acknowledged(*wasSent->row);
+                    pending->base = acknowledged(*wasSent->row, since);
                     db.save(*pending);
                 }
                 ++outcome.requeued;
@@ -403,22 +505,21 @@ void SyncEngine::applyPulledPage(const SyncPull &page, Db &db)
         db.save(CatalogRow::of(tag));
 
     // An entry with a local change waiting keeps its local version until the
-    // push settles it.
+    // push settles it. Writes keep page order: the rows written in one go are
+    // the runs between such entries and deleted ones.
     const QSet<QString> pendingIds = EntryStore::pendingIds(db);
-    std::vector<TimeEntry> saves;
-    saves.reserve(page.timeEntries.size());
-    for (const TimeEntry &entry : page.timeEntries) {
-        if (pendingIds.contains(entry.id))
+    const std::span<const TimeEntry> entries(page.timeEntries);
+    size_t run = 0; // the first entry of the run not written yet
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const TimeEntry &entry = entries[i];
+        const bool pending = pendingIds.contains(entry.id);
+        if (!pending && !entry.deletedAt)
             continue;
-        if (!entry.deletedAt) {
-            saves.push_back(entry);
-            continue;
-        }
-        // Writes keep page order: what was collected goes first.
-        EntryStore::saveRows(db, saves);
-        saves.clear();
-        db.remove<TimeEntry>(entry.id);
+        EntryStore::saveRows(db, entries.subspan(run, i - run));
+        run = i + 1;
+        if (!pending)
+            db.remove<TimeEntry>(entry.id);
     }
-    EntryStore::saveRows(db, saves);
+    EntryStore::saveRows(db, entries.subspan(run));
     LocalDatabase::setMeta(db, MetaKey::since, page.rev);
 }

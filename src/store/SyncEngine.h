@@ -5,9 +5,10 @@
 // (applied, conflicting: merged three-way, refused: kept with the server's
 // text), then pulls every change since the stored revision page by page.
 //
-// The engine lives on the main thread; every transaction of a round and the
-// decoding of each pulled page run on the database's background worker and
-// are awaited, so the main thread never holds a long transaction. The round
+// The engine lives on the main thread; every transaction of a round runs on
+// the database's background worker and the decoding of each pulled page on a
+// pool thread, both awaited, so the main thread never holds a long
+// transaction. While one page is stored the next is fetched. The round
 // keeps what it uses (database, server, flags) alive by itself: dropping the
 // engine while a round runs is safe, the round just finishes (or fails) on
 // its own.
@@ -84,6 +85,13 @@ public:
     void setRunning(bool value);
     bool again() const; // a round was asked for while one was in progress
     void setAgain(bool value);
+    // The server ended the session: from now on no round starts, and one
+    // under way sends no further request (an answer already on its way is
+    // still applied) and returns what it did.
+    void halt();
+    // Texts (the session's token) blanked out of the server's refusals
+    // before they are stored and shown: a server may echo what it was sent.
+    void setSecrets(QStringList secrets);
 
     // One round: push, pull, and once more for as long as another round was
     // asked for meanwhile. A call made while a round runs returns the empty
@@ -104,6 +112,9 @@ public:
     // The mutations for a batch, and what was sent for each entry. An upsert
     // whose entry row is missing gives none and stays queued.
     static std::vector<Mutation> mutations(const std::vector<BatchItem> &batch, SentMap &sent);
+    // Applies a push answer. One whose results do not match the batch (an id
+    // that was not sent, an entry under another id) throws BadResponse
+    // before anything is written.
     static PushOutcome applyPushResults(const SyncPushResult &result, const SentMap &sent, qint64 now, Db &db);
     static void applyPulledPage(const SyncPull &page, Db &db);
     // Three versions of one entry made into one, field group by field group;

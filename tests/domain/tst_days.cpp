@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include <ctime>
+#include <limits>
 
 namespace {
 
@@ -22,6 +23,17 @@ Days in(const char *zone)
     Q_ASSERT(z.isValid());
     return Days(z);
 }
+
+// Checked by the compiler, which refuses any overflow while evaluating them.
+constexpr qint64 kLowest = std::numeric_limits<qint64>::min();
+constexpr qint64 kHighest = std::numeric_limits<qint64>::max();
+static_assert(Days::floorDiv(kLowest, 86400) == -106'751'991'167'301);
+static_assert(Days::floorMod(kLowest, 86400) == 30'592);
+static_assert(Days::floorDiv(kHighest, 86400) == 106'751'991'167'300);
+static_assert(Days::floorMod(kHighest, 86400) == 55'807);
+static_assert(Days::floorMod(kLowest, 7) == 6);
+static_assert(Days::floorDiv(-1, 86400) == -1 && Days::floorMod(-1, 86400) == 86399);
+static_assert(Days::floorDiv(-86400, 86400) == -1 && Days::floorMod(-86400, 86400) == 0);
 
 } // namespace
 
@@ -283,6 +295,36 @@ private slots:
             QVERIFY(weekday >= 0 && weekday <= 6);
             const qint64 instant = days.epochSecond(key, int(rng.bounded(-100, 1600)));
             QVERIFY(instant >= days.startOfDay(days.dayKey(instant)));
+        }
+    }
+
+    void instantsAtTheLimits_data()
+    {
+        QTest::addColumn<qint64>("instant");
+        constexpr qint64 lowest = std::numeric_limits<qint64>::min();
+        constexpr qint64 highest = std::numeric_limits<qint64>::max();
+        QTest::newRow("lowest") << lowest;
+        QTest::newRow("lowest + 1") << lowest + 1;
+        QTest::newRow("highest") << highest;
+        QTest::newRow("highest - 1") << highest - 1;
+        QTest::newRow("past Qt's range") << qint64(-9'100'000'000'000'000);
+    }
+    void instantsAtTheLimits()
+    {
+        // A server may send any 64-bit instant: every answer is a real day
+        // and clock reading, never an overflow.
+        QFETCH(qint64, instant);
+        for (const char *zone : {"UTC", "Asia/Kolkata", "America/New_York"}) {
+            const Days days = in(zone);
+            const int minute = days.minuteOfDay(instant);
+            QVERIFY(minute >= 0 && minute < 1440);
+            const QString key = days.dayKey(instant);
+            QVERIFY(!key.isEmpty());
+            const int weekday = days.weekday(key);
+            QVERIFY(weekday >= 0 && weekday <= 6);
+            for (qint64 n :
+                {std::numeric_limits<qint64>::min(), qint64(-1), qint64(1), std::numeric_limits<qint64>::max()})
+                QVERIFY(!days.addingDays(key, n).isEmpty());
         }
     }
 

@@ -88,6 +88,24 @@ private slots:
         QVERIFY(parsed == expected);
     }
 
+    void aLineOfHalfAMillionTags()
+    {
+        // Pasted or generated text: every tag is kept once, in its first
+        // spelling and order, and the parse ends (a search through the tags
+        // seen so far made this take many minutes).
+        constexpr int distinct = 500'000;
+        QString line = QStringLiteral("bulk");
+        line.reserve(distinct * 10);
+        for (int i = 0; i < distinct; ++i)
+            line += QStringLiteral(" #t%1").arg(i);
+        line += QStringLiteral(" #T0 #T%1").arg(distinct - 1);
+        const QuickEntry parsed = QuickEntry::parse(line);
+        QCOMPARE(parsed.description, QStringLiteral("bulk"));
+        QCOMPARE(parsed.tags.size(), qsizetype(distinct));
+        QCOMPARE(parsed.tags.front(), QStringLiteral("t0"));
+        QCOMPARE(parsed.tags.back(), QStringLiteral("t%1").arg(distinct - 1));
+    }
+
     void normalized_data()
     {
         QTest::addColumn<QString>("text");

@@ -1,3 +1,4 @@
+#include "domain/JsonFast.h"
 #include "domain/Messages.h"
 
 #include <QRandomGenerator>
@@ -40,6 +41,57 @@ const char *kPage = R"({"rev": 42, "has_more": false,
   "tags": [{"id": "g1", "name": "ops", "rev": 1}],
   "time_entries": [{"id": "e1", "member_id": "m1", "description": "", "start_at": 100, "local_date": "1970-01-01",
                     "billable": false, "currency": "EUR", "tag_ids": [], "updated_at": 100, "rev": 1, "unknown": [1,2]}]})";
+
+
+// A plain entry as the server sends it, with `extra` inserted before its closing brace.
+QByteArray entryDoc(const QByteArray &extra = QByteArray())
+{
+    return R"({"id":"e1","member_id":"m1","description":"d","start_at":100,"local_date":"1970-01-01",)"
+           R"("billable":false,"currency":"EUR","tag_ids":["a","b"],"updated_at":100,"rev":1)"
+        + extra + "}";
+}
+
+// The plain entry with one piece of it replaced.
+QByteArray entryDocWith(const QByteArray &from, const QByteArray &to)
+{
+    QByteArray doc = entryDoc();
+    doc.replace(from, to);
+    return doc;
+}
+
+// Both readers give the same record, or the same error; and what the fast
+// reader settles itself, it reads as decodeJson() does. Says whether it did.
+template <json::Record T>
+bool expectSameOutcome(const QByteArray &doc, KeyStyle style)
+{
+    std::optional<QByteArray> expected;
+    QString error;
+    try {
+        expected = encodeJsonBytes(decodeJson<T>(doc, style));
+    } catch (const DecodeError &e) {
+        error = e.message();
+    }
+    const std::optional<T> fast = readJsonFast<T>(doc, style);
+    if (fast) {
+        [&] {
+            QVERIFY2(expected, qPrintable(error));
+            QCOMPARE(encodeJsonBytes(*fast), *expected);
+        }();
+    }
+    try {
+        const QByteArray got = encodeJsonBytes(decodeJsonFast<T>(doc, style));
+        [&] {
+            QVERIFY2(expected, qPrintable(error));
+            QCOMPARE(got, *expected);
+        }();
+    } catch (const DecodeError &e) {
+        [&] {
+            QVERIFY(!expected);
+            QCOMPARE(e.message(), error);
+        }();
+    }
+    return fast.has_value();
+}
 
 } // namespace
 
@@ -342,7 +394,7 @@ private slots:
         };
         const QByteArray junk[] = {"{", "}", "[", "]", ",", ":", "\"", "null", "1e999", "-", "9999999999999999999999",
                                    "true", "\\u0000", "[[[[[[[[[[", "0.5", "\"x\""};
-        int decoded = 0, refused = 0;
+        int decoded = 0, refused = 0, settledFast = 0;
         for (int round = 0; round < 3000; ++round) {
             QByteArray doc = seeds[random.bounded(3)];
             const int edits = 1 + random.bounded(4);
@@ -373,10 +425,107 @@ private slots:
             attempt([&] { decodeJson<Me>(doc, KeyStyle::Wire); });
             attempt([&] { decodeJson<NewApiToken>(doc, KeyStyle::Wire); });
             attempt([&] { decodeJson<TimeEntry>(doc, KeyStyle::Local); });
+
+            // The fast reader agrees on every one of them.
+            settledFast += expectSameOutcome<SyncPull>(doc, KeyStyle::Wire);
+            settledFast += expectSameOutcome<SyncPushResult>(doc, KeyStyle::Wire);
+            settledFast += expectSameOutcome<SyncPush>(doc, KeyStyle::Wire);
+            settledFast += expectSameOutcome<Me>(doc, KeyStyle::Wire);
+            settledFast += expectSameOutcome<NewApiToken>(doc, KeyStyle::Wire);
+            settledFast += expectSameOutcome<TimeEntry>(doc, KeyStyle::Local);
+            if (QTest::currentTestFailed()) {
+                qWarning("Round %d: %s", round, doc.toPercentEncoding("{}[]:,\" ").constData());
+                return;
+            }
         }
         QCOMPARE(decoded + refused, 6 * 3000);
+        QVERIFY(settledFast > 0);
         // Deep nesting is refused, not a stack overflow.
         QVERIFY_THROWS_EXCEPTION(DecodeError, decodeJson<SyncPull>(QByteArray(100000, '[')));
+        QVERIFY_THROWS_EXCEPTION(DecodeError, decodeJsonFast<SyncPull>(QByteArray(100000, '['), KeyStyle::Wire));
+    }
+
+    // The fast reader settles what it reads in full, the same way, and leaves
+    // the rest (errors, and JSON that Qt reads more leniently) to decodeJson().
+    void fastReaderAgrees_data()
+    {
+        QTest::addColumn<QByteArray>("doc");
+        QTest::addColumn<bool>("settled"); // by the fast reader itself
+        QTest::newRow("plain") << entryDoc() << true;
+        QTest::newRow("keys in another order")
+            << QByteArray(R"({"rev":1,"updated_at":100,"tag_ids":[],"currency":"EUR","billable":true,)"
+                          R"("local_date":"x","start_at":100,"description":"d","member_id":"m1","id":"e1"})")
+            << true;
+        QTest::newRow("optionals null and present")
+            << entryDoc(R"(,"end_at":null,"project_id":"p","rate_cents":-5,"deleted_at":9223372036854775807)") << true;
+        QTest::newRow("unknown keys of every kind")
+            << entryDoc(R"(,"extra":{"a":[1,2.5,"x\n\u00e9",true,false,null,{"b":-0,"c":5e-324,"d":0e-400}]},"n":null)")
+            << true;
+        QTest::newRow("key spelled as the field") << entryDocWith(R"("member_id")", R"("memberId")") << true;
+        QTest::newRow("doubled underscore") << entryDocWith(R"("member_id")", R"("member__id")") << true;
+        QTest::newRow("dotless i after underscore") << entryDocWith(R"("member_id")", "\"member_\xC4\xB1" "d\"") << true;
+        QTest::newRow("escaped key") << entryDocWith(R"("member_id")", R"("member\u005fid")") << true;
+        QTest::newRow("two spellings, wire last") << entryDoc(R"(,"memberId":"m2","member_id":"m3")") << true;
+        QTest::newRow("two spellings, wire first") << entryDoc(R"(,"member_id":"m3","memberId":"m2")") << true;
+        QTest::newRow("duplicate key") << entryDoc(R"(,"description":"second")") << true;
+        QTest::newRow("duplicate optional, null last") << entryDoc(R"(,"end_at":5,"end_at":null)") << true;
+        // (moc reads raw strings with escaped quotes wrongly)
+        QTest::newRow("texts") << entryDocWith(R"("d")", "\"Caf\\u00e9 \\ud83d\\ude00 \\u0000 \\\"q\\\" \\\\ \\/ é\"")
+                               << true;
+        QTest::newRow("trailing white space") << entryDoc() + " \n\t\r " << true;
+        QTest::newRow("required null") << entryDocWith(R"("EUR")", "null") << false;
+        QTest::newRow("required missing") << entryDocWith(R"("currency":"EUR",)", "") << false;
+        QTest::newRow("required of another type") << entryDocWith(R"("billable":false)", R"("billable":0)") << false;
+        QTest::newRow("whole number as a fraction") << entryDocWith(R"("rev":1)", R"("rev":1.0)") << false;
+        QTest::newRow("whole number with an exponent") << entryDocWith(R"("rev":1)", R"("rev":1e2)") << false;
+        QTest::newRow("beyond 64 bits") << entryDocWith(R"("rev":1)", R"("rev":9223372036854775808)") << false;
+        QTest::newRow("below 64 bits") << entryDocWith(R"("rev":1)", R"("rev":-9223372036854775809)") << false;
+        QTest::newRow("underflow where no field reads it") << entryDoc(R"(,"x":1e-400)") << false;
+        QTest::newRow("overflow where no field reads it") << entryDoc(R"(,"x":1e999)") << false;
+        QTest::newRow("raw control character") << entryDocWith(R"("d")", "\"a\tb\"") << false;
+        QTest::newRow("lone surrogate") << entryDocWith(R"("d")", R"("\ud800")") << false;
+        QTest::newRow("unknown escape") << entryDocWith(R"("d")", R"("\x")") << false;
+        QTest::newRow("byte order mark") << "\xEF\xBB\xBF" + entryDoc() << false;
+        QTest::newRow("trailing garbage") << entryDoc() + "}" << false;
+        QTest::newRow("second document") << entryDoc() + "{}" << false;
+        QTest::newRow("deep where no field reads it")
+            << entryDoc(R"(,"x":)" + QByteArray(300, '[') + QByteArray(300, ']')) << false;
+        QTest::newRow("not an object") << QByteArray("[]") << false;
+        QTest::newRow("empty") << QByteArray() << false;
+    }
+    void fastReaderAgrees()
+    {
+        QFETCH(QByteArray, doc);
+        QFETCH(bool, settled);
+        QCOMPARE(expectSameOutcome<TimeEntry>(doc, KeyStyle::Wire), settled);
+        if (QTest::currentTestFailed())
+            return;
+        // Local keys are read only as they are spelled.
+        expectSameOutcome<TimeEntry>(doc, KeyStyle::Local);
+        const std::optional<TimeEntry> local = readJsonFast<TimeEntry>(encodeJsonBytes(sampleEntry()), KeyStyle::Local);
+        QVERIFY(local && *local == sampleEntry());
+    }
+
+    void fastReaderReadsWholeAnswers()
+    {
+        QVERIFY(expectSameOutcome<SyncPull>(QByteArray(kPage), KeyStyle::Wire));
+        SyncPull page;
+        page.rev = 7;
+        page.hasMore = true;
+        page.organization = Organization {.id = "o", .name = "O", .currency = "EUR", .rev = 1};
+        page.projectRates.emplace();
+        for (int i = 0; i < 50; ++i) {
+            TimeEntry e = sampleEntry();
+            e.id = QString::number(i);
+            e.endAt.reset();
+            page.timeEntries.push_back(e);
+        }
+        QVERIFY(expectSameOutcome<SyncPull>(encodeJsonBytes(page, KeyStyle::Wire), KeyStyle::Wire));
+        const SyncPushResult result {{MutationResult {.id = "e1",
+            .status = MutationResult::Status::Conflict,
+            .entry = sampleEntry(),
+            .error = QStringLiteral("No.")}}};
+        QVERIFY(expectSameOutcome<SyncPushResult>(encodeJsonBytes(result, KeyStyle::Wire), KeyStyle::Wire));
     }
 };
 

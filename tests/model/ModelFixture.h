@@ -131,7 +131,7 @@ struct ModelHarness {
             query.addQueryItem(QStringLiteral("code"), code);
             callback.setQuery(query);
             QVERIFY(model.webSignIn());
-            QVERIFY(model.webSignIn()->deliver(callback));
+            QVERIFY(model.webSignIn()->deliver(callback.toString(QUrl::FullyEncoded)));
         };
     }
 };
@@ -166,3 +166,30 @@ inline bool waitForSyncToSettle(const AppModel &model, int timeoutMs = 5000)
                                      && model.syncStatus().kind != SyncStatus::Kind::Idle; },
                            timeoutMs);
 }
+
+// A signed-in model of one account whose first round has run and whose sync
+// task is quiet. `speedup` is the test clock's.
+struct SyncedSession {
+    ModelHarness h;
+    FakeSyncServer::Account account;
+    std::unique_ptr<AppModel> model;
+
+    explicit SyncedSession(double speedup = 100)
+    {
+        h.clock->speedup = speedup;
+        account = h.server.addAccount();
+        h.store->stored = h.credentialsOf(account);
+        model = h.makeModel();
+        awaitTask(model->restore());
+        settle();
+    }
+
+    // Waits until the sync task has ended.
+    void settle()
+    {
+        QTest::qWait(2);
+        QVERIFY(QTest::qWaitFor([this] { return !model->syncTaskActive(); }, 5000));
+    }
+
+    int pulls() const { return h.server.requestCount(Route::Pull); }
+};

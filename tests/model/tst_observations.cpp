@@ -8,21 +8,8 @@
 
 namespace {
 
-struct Session {
-    ModelHarness h;
-    FakeSyncServer::Account account;
-    std::unique_ptr<AppModel> model;
-
-    Session()
-    {
-        account = h.server.addAccount();
-        h.store->stored = h.credentialsOf(account);
-        model = h.makeModel();
-        awaitTask(model->restore());
-        QTest::qWait(2);
-        QVERIFY(QTest::qWaitFor([this] { return !model->syncTaskActive(); }, 5000));
-        QVERIFY(QTest::qWaitFor([this] { return model->catalog().organization.has_value(); }, 5000));
-    }
+struct Session : SyncedSession {
+    Session() { QVERIFY(QTest::qWaitFor([this] { return model->catalog().organization.has_value(); }, 5000)); }
 
     // Lets every observation deliver what the last commit changed.
     void drain()

@@ -7,31 +7,7 @@
 
 namespace {
 
-// A signed-in model whose first round has run and whose sync task is quiet.
-struct Session {
-    ModelHarness h;
-    FakeSyncServer::Account account;
-    std::unique_ptr<AppModel> model;
-
-    explicit Session(double speedup = 100)
-    {
-        h.clock->speedup = speedup;
-        account = h.server.addAccount();
-        h.store->stored = h.credentialsOf(account);
-        model = h.makeModel();
-        awaitTask(model->restore());
-        settle();
-    }
-
-    // Waits until the sync task has ended.
-    void settle()
-    {
-        QTest::qWait(2);
-        QVERIFY(QTest::qWaitFor([this] { return !model->syncTaskActive(); }, 5000));
-    }
-
-    int pulls() const { return h.server.requestCount(Route::Pull); }
-};
+using Session = SyncedSession;
 
 QList<SyncStatus::Kind> kinds(const std::vector<SyncStatus> &seen)
 {
@@ -184,6 +160,22 @@ private slots:
         QCOMPARE(s.model->pendingIds().size(), refusals);
     }
 
+    void aRefusalEchoingTheTokenIsStoredMasked()
+    {
+        Session s;
+        const QString token = s.account.token.token;
+        s.h.server.refuseChangesOf(QStringLiteral("e1"), QStringLiteral("Token %1 may not do this.").arg(token));
+        writeLocally(*s.model, localEntry(QStringLiteral("e1"), s.account.memberId));
+        s.settle();
+        s.model->requestSync();
+        s.settle();
+        const QString masked = QStringLiteral("Token \u2022\u2022\u2022 may not do this.");
+        QTRY_COMPARE(s.model->refused().value(QStringLiteral("e1")), masked);
+        const std::optional<PendingChange> stored
+            = s.model->db()->read([](Db &db) { return EntryStore::pending(db, QStringLiteral("e1")); });
+        QCOMPARE(stored->error, std::optional<QString>(masked));
+    }
+
     void aNoticeIsShownAndARefusalReplacesIt()
     {
         Session s;
@@ -267,21 +259,26 @@ private slots:
         std::vector<qint64> delays = s.h.clock->durations(Wait::Reconnect);
         delays.erase(delays.begin(), delays.begin() + before);
         QCOMPARE(delays, std::vector<qint64>({1000, 2000, 4000, 8000, 8000, 8000}));
-        QVERIFY(!s.model->liveConnected());
-
-        // One event resets the next wait to a second.
-        s.h.server.sendEvent(s.account.orgId);
+        // The stream's answer alone makes it connected.
         QTRY_VERIFY(s.model->liveConnected());
         s.settle();
+
+        // One event resets the next wait to a second.
+        const int pulls = s.pulls();
+        s.h.server.sendEvent(s.account.orgId);
+        QTRY_COMPARE(s.pulls(), pulls + 1);
+        s.settle();
         QCOMPARE(s.model->syncStatus().kind, SyncStatus::Kind::Synced);
+        s.h.server.stallNext(Route::Events); // the next stream opens only when released
         s.h.server.endEventStreams();
         QTRY_VERIFY(!s.model->liveConnected());
         QCOMPARE(s.model->syncStatus(), SyncStatus::offline(QStringLiteral("Reconnecting…")));
-        QTRY_VERIFY(s.h.server.openEventStreams() == 1);
+        QVERIFY(s.h.server.waitForStalled(1));
         QCOMPARE(s.h.clock->durations(Wait::Reconnect).back(), qint64(1000));
 
-        // The next sync round turns the status back to synced.
-        s.h.server.sendEvent(s.account.orgId);
+        // Connected again: a sync round turns the status back to synced.
+        s.h.server.releaseStalled();
+        QTRY_VERIFY(s.model->liveConnected());
         QTRY_COMPARE(s.model->syncStatus().kind, SyncStatus::Kind::Synced);
     }
 
@@ -293,9 +290,14 @@ private slots:
         s.model->requestSync();
         s.settle();
         QCOMPARE(s.model->syncStatus(), SyncStatus::failed(QStringLiteral("Down.")));
+        s.h.server.stallNext(Route::Events); // the stream stays down until released
         s.h.server.endEventStreams();
-        QTRY_VERIFY(s.h.server.openEventStreams() == 1);
+        QTRY_VERIFY(!s.model->liveConnected());
+        QVERIFY(s.h.server.waitForStalled(1));
         QCOMPARE(s.model->syncStatus(), SyncStatus::failed(QStringLiteral("Down.")));
+        // Back again, the stream asks for the round that mends the failure.
+        s.h.server.releaseStalled();
+        QTRY_COMPARE(s.model->syncStatus().kind, SyncStatus::Kind::Synced);
     }
 
     void theNetworkComingBackRestartsAStreamThatIsDown()
@@ -303,7 +305,6 @@ private slots:
         Session s;
         s.h.clock->speedupFor[Wait::Reconnect] = 0.01; // reconnect waits that outlast the test
         QVERIFY(s.h.server.waitForEventStreams(1));
-        s.h.server.sendEvent(s.account.orgId);
         QTRY_VERIFY(s.model->liveConnected());
         s.settle();
         const int streams = s.h.server.requestCount(Route::Events);

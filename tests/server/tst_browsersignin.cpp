@@ -16,14 +16,9 @@ namespace {
 
 const QString kState = QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF");
 
-QUrl link(const QString &text)
+QString callback(const QString &state, const QString &code = QStringLiteral("c0de"))
 {
-    return QUrl(text, QUrl::StrictMode);
-}
-
-QUrl callback(const QString &state, const QString &code = QStringLiteral("c0de"))
-{
-    return link(QStringLiteral("kestrelmoor://auth?state=%1&code=%2").arg(state, code));
+    return QStringLiteral("kestrelmoor://auth?state=%1&code=%2").arg(state, code);
 }
 
 QUrl connectPageWithState(const QString &state)
@@ -34,11 +29,11 @@ QUrl connectPageWithState(const QString &state)
 
 // What a finished wait gave: the URL, or the kind of error.
 struct WaitResult {
-    std::optional<QUrl> url;
+    std::optional<QString> link;
     QString error; // "cancelled", or an APIError's text
 };
 
-WaitResult resultOf(QCoro::Task<QUrl> task)
+WaitResult resultOf(QCoro::Task<QString> task)
 {
     try {
         return {awaitTask(std::move(task)), QString()};
@@ -90,6 +85,9 @@ private slots:
         // Characters as the person sees them: an accent stays with its letter.
         const QString accented = QString(59, u'a') + QStringLiteral("e\u0301zz");
         QCOMPARE(BrowserSignIn::deviceName(accented), QString(59, u'a') + QStringLiteral("e\u0301"));
+        // A flag is one character even in a name that also holds Devanagari.
+        const QString mixed = QStringLiteral("क") + QString(58, u'a') + QStringLiteral("🇩🇪zz");
+        QCOMPARE(BrowserSignIn::deviceName(mixed), QStringLiteral("क") + QString(58, u'a') + QStringLiteral("🇩🇪"));
         QVERIFY(!BrowserSignIn::deviceName(BrowserSignIn::computerName()).isEmpty());
     }
 
@@ -132,6 +130,21 @@ private slots:
         QTest::newRow("empty query") << QStringLiteral("kestrelmoor://auth?") << "" << mismatched;
         QTest::newRow("connect host") << "kestrelmoor://connect?state=" + kState + "&code=abc" << "" << mismatched;
         QTest::newRow("other scheme") << "https://auth?state=" + kState + "&code=abc" << "" << mismatched;
+        // Scheme and host exactly as ours, compared on the text that came.
+        QTest::newRow("upper-case link") << "KESTRELMOOR://AUTH?state=" + kState + "&code=abc"
+                                         << "" << mismatched;
+        QTest::newRow("upper-case host") << "kestrelmoor://Auth?state=" + kState + "&code=abc"
+                                         << "" << mismatched;
+        QTest::newRow("upper-case scheme") << "Kestrelmoor://auth?state=" + kState + "&code=abc"
+                                           << "" << mismatched;
+        QTest::newRow("a user before the host") << "kestrelmoor://x@auth?state=" + kState + "&code=abc"
+                                                << "" << mismatched;
+        QTest::newRow("a port after the host") << "kestrelmoor://auth:1?state=" + kState + "&code=abc"
+                                               << "" << mismatched;
+        QTest::newRow("a longer host") << "kestrelmoor://authx?state=" + kState + "&code=abc"
+                                       << "" << mismatched;
+        QTest::newRow("a path after the host") << "kestrelmoor://auth/?state=" + kState + "&code=abc"
+                                               << "abc" << 0;
     }
     void parseCallback()
     {
@@ -139,7 +152,7 @@ private slots:
         QFETCH(QString, code);
         QFETCH(int, failure);
         try {
-            const QString got = BrowserSignIn::parseCallback(link(url), kState);
+            const QString got = BrowserSignIn::parseCallback(url, kState);
             QVERIFY2(!code.isEmpty(), qPrintable(QStringLiteral("accepted with code ") + got));
             QCOMPARE(got, code);
         } catch (const CallbackError &error) {
@@ -173,12 +186,14 @@ private slots:
         QTest::newRow("no query") << "kestrelmoor://connect" << none;
         QTest::newRow("auth host") << "kestrelmoor://auth?server=time.example.com" << none;
         QTest::newRow("other scheme link") << "https://connect?server=time.example.com" << none;
+        QTest::newRow("upper-case link") << "KESTRELMOOR://CONNECT?server=time.example.com" << none;
+        QTest::newRow("upper-case host") << "kestrelmoor://Connect?server=time.example.com" << none;
     }
     void parseConnectLink()
     {
         QFETCH(QString, url);
         QFETCH(std::optional<QString>, server);
-        QCOMPARE(BrowserSignIn::parseConnectLink(link(url)), server);
+        QCOMPARE(BrowserSignIn::parseConnectLink(url), server);
     }
 
     void waitCompletesOnlyWithItsState()
@@ -189,22 +204,23 @@ private slots:
             return true;
         });
         QVERIFY(!signIn.deliver(callback(kState))); // nothing waits yet
-        QCoro::Task<QUrl> wait = signIn.start(connectPageWithState(kState));
+        QCoro::Task<QString> wait = signIn.start(connectPageWithState(kState));
         QCOMPARE(opened, QList<QUrl>{connectPageWithState(kState)});
         QVERIFY(signIn.isWaiting());
 
         QVERIFY(!signIn.deliver(callback(QStringLiteral("FORGED"))));
-        QVERIFY(!signIn.deliver(link(QStringLiteral("kestrelmoor://connect?server=x&state=") + kState)));
-        QVERIFY(!signIn.deliver(link(QStringLiteral("https://auth?state=") + kState)));
+        QVERIFY(!signIn.deliver(QStringLiteral("kestrelmoor://connect?server=x&state=") + kState));
+        QVERIFY(!signIn.deliver(QStringLiteral("https://auth?state=") + kState));
+        QVERIFY(!signIn.deliver(QStringLiteral("KESTRELMOOR://AUTH?code=x&state=") + kState));
         QVERIFY(signIn.isWaiting());
 
-        const QUrl answer = callback(kState, QStringLiteral("the-code"));
+        const QString answer = callback(kState, QStringLiteral("the-code"));
         QVERIFY(signIn.deliver(answer));
         QVERIFY(!signIn.isWaiting());
         QVERIFY(!signIn.deliver(answer)); // only once
         const WaitResult result = resultOf(std::move(wait));
-        QCOMPARE(result.url, std::optional<QUrl>(answer));
-        QCOMPARE(BrowserSignIn::parseCallback(*result.url, kState), QStringLiteral("the-code"));
+        QCOMPARE(result.link, std::optional<QString>(answer));
+        QCOMPARE(BrowserSignIn::parseCallback(*result.link, kState), QStringLiteral("the-code"));
     }
 
     void callbackThatComesBackAtOnce()
@@ -212,25 +228,25 @@ private slots:
         WebSignIn *self = nullptr;
         WebSignIn signIn([&](const QUrl &) { return self->deliver(callback(kState)); });
         self = &signIn;
-        QCOMPARE(resultOf(signIn.start(connectPageWithState(kState))).url, std::optional<QUrl>(callback(kState)));
+        QCOMPARE(resultOf(signIn.start(connectPageWithState(kState))).link, std::optional<QString>(callback(kState)));
     }
 
     void cancelAndReplace()
     {
         WebSignIn signIn([](const QUrl &) { return true; });
-        QCoro::Task<QUrl> first = signIn.start(connectPageWithState(QStringLiteral("FIRST")));
+        QCoro::Task<QString> first = signIn.start(connectPageWithState(QStringLiteral("FIRST")));
         signIn.cancel();
         QVERIFY(!signIn.isWaiting());
         QCOMPARE(resultOf(std::move(first)).error, QStringLiteral("cancelled"));
         signIn.cancel(); // nothing waits: nothing happens
 
         // A newer sign-in takes the place of a waiting one; the older callback is stale.
-        QCoro::Task<QUrl> older = signIn.start(connectPageWithState(QStringLiteral("OLDER")));
-        QCoro::Task<QUrl> newer = signIn.start(connectPageWithState(QStringLiteral("NEWER")));
+        QCoro::Task<QString> older = signIn.start(connectPageWithState(QStringLiteral("OLDER")));
+        QCoro::Task<QString> newer = signIn.start(connectPageWithState(QStringLiteral("NEWER")));
         QVERIFY(!signIn.deliver(callback(QStringLiteral("OLDER"))));
         QVERIFY(signIn.deliver(callback(QStringLiteral("NEWER"))));
         QCOMPARE(resultOf(std::move(older)).error, QStringLiteral("cancelled"));
-        QCOMPARE(resultOf(std::move(newer)).url, std::optional<QUrl>(callback(QStringLiteral("NEWER"))));
+        QCOMPARE(resultOf(std::move(newer)).link, std::optional<QString>(callback(QStringLiteral("NEWER"))));
     }
 
     void browserThatDoesNotOpen()
@@ -244,7 +260,7 @@ private slots:
     void signInGoneWhileWaiting()
     {
         auto signIn = std::make_unique<WebSignIn>([](const QUrl &) { return true; });
-        QCoro::Task<QUrl> wait = signIn->start(connectPageWithState(kState));
+        QCoro::Task<QString> wait = signIn->start(connectPageWithState(kState));
         signIn.reset();
         QCOMPARE(resultOf(std::move(wait)).error, QStringLiteral("The browser sign-in didn't finish."));
     }

@@ -2,6 +2,7 @@
 // connection's request, errors, end and stop.
 
 #include "server/APIClient.h"
+#include "support/EventFlood.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/ServerTesting.h"
 
@@ -35,6 +36,13 @@ QCoro::Task<void> consume(QCoro::AsyncGenerator<qint64> revisions, Outcome *outc
         outcome->error = error;
     }
     outcome->ended = true;
+}
+
+// Reads the events of a stream into `events` until it ends.
+QCoro::Task<void> collect(QCoro::AsyncGenerator<EventStream::Event> sequence, std::vector<EventStream::Event> *events)
+{
+    QCORO_FOREACH(const EventStream::Event &event, sequence)
+    events->push_back(event);
 }
 
 // Reads only the first element, then drops the sequence.
@@ -129,6 +137,94 @@ private slots:
         for (int i = 0; i < 100; ++i)
             QVERIFY(reader.feed(QByteArray(4096, 'x')).empty());
         QCOMPARE(reader.feed("\"}\ndata: {\"rev\": 2}\n"), std::vector<qint64>{2});
+    }
+
+    void theLastLineWithoutAnEnding()
+    {
+        EventLineReader reader;
+        QCOMPARE(reader.feed("data: {\"rev\": 1}\ndata: {\"rev\": 2}"), std::vector<qint64> {1});
+        QCOMPARE(reader.finish(), std::optional<qint64>(2));
+        QCOMPARE(reader.finish(), std::nullopt); // taken once
+        QVERIFY(reader.feed(": ping").empty());
+        QCOMPARE(reader.finish(), std::nullopt);
+        QVERIFY(reader.feed("data: {\"rev\": 3}\n").size() == 1);
+        QCOMPARE(reader.finish(), std::nullopt);
+    }
+
+    void theLastLineOverTheNetwork_data()
+    {
+        QTest::addColumn<int>("framing");
+        QTest::addColumn<int>("ending");
+        QTest::addColumn<std::vector<qint64>>("revisions");
+        QTest::addColumn<bool>("failed");
+        const int close = int(ScriptedResponse::Ending::Close);
+        const int abort = int(ScriptedResponse::Ending::Abort);
+        QTest::newRow("chunked, closed") << int(ScriptedResponse::Framing::Chunked) << close
+                                         << std::vector<qint64> {1, 2} << false;
+        QTest::newRow("ended by the connection")
+            << int(ScriptedResponse::Framing::UntilClose) << close << std::vector<qint64> {1, 2} << false;
+        // A reset connection loses the line it cut.
+        QTest::newRow("chunked, reset") << int(ScriptedResponse::Framing::Chunked) << abort << std::vector<qint64> {1}
+                                        << true;
+    }
+    void theLastLineOverTheNetwork()
+    {
+        QFETCH(int, framing);
+        QFETCH(int, ending);
+        QFETCH(std::vector<qint64>, revisions);
+        QFETCH(bool, failed);
+        ScriptedHttpServer server;
+        ScriptedResponse response = ScriptedResponse::eventStream(
+            {"data: {\"rev\": 1}\n", "data: {\"rev\": 2}"}, ScriptedResponse::Ending(ending));
+        response.framing = ScriptedResponse::Framing(framing);
+        server.enqueue(response);
+        const Outcome outcome = readAll(clientOf(server));
+        QCOMPARE(outcome.revisions, revisions);
+        QCOMPARE(outcome.error.has_value(), failed);
+    }
+
+    void anAnswerIsASignOfLife_data()
+    {
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("aliveAtOnce");
+        QTest::newRow("an event stream") << QByteArray("text/event-stream") << QByteArray() << true;
+        QTest::newRow("with parameters") << QByteArray("Text/Event-Stream; charset=utf-8") << QByteArray() << true;
+        QTest::newRow("another type, then a comment") << QByteArray("text/plain") << QByteArray(": hello\n") << false;
+        QTest::newRow("another type, then an event")
+            << QByteArray("text/plain") << QByteArray("data: {\"rev\":4}\n") << false;
+    }
+    void anAnswerIsASignOfLife()
+    {
+        // Connected as soon as the server answers, though it may not send an
+        // event for a long time.
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, aliveAtOnce);
+        ScriptedHttpServer server;
+        ScriptedResponse response = ScriptedResponse::eventStream({}, ScriptedResponse::Ending::KeepOpen);
+        response.headers = {{"Content-Type", contentType}};
+        server.enqueue(response);
+        std::vector<EventStream::Event> events;
+        EventStream stream = clientOf(server).events();
+        QCoro::Task<void> reading = collect(stream.events(), &events);
+        QVERIFY(QTest::qWaitFor([&] { return server.openConnections() == 1; }, 5000));
+        if (aliveAtOnce) {
+            QVERIFY(QTest::qWaitFor([&] { return events.size() == 1; }, 5000));
+        } else {
+            QTest::qWait(100);
+            QVERIFY(events.empty());
+            server.sendToStreams(body);
+            QVERIFY(QTest::qWaitFor([&] { return !events.empty(); }, 5000));
+        }
+        server.sendToStreams("data: {\"rev\": 9}\n");
+        QVERIFY(QTest::qWaitFor([&] { return events.back() == EventStream::Event::changed(9); }, 5000));
+        stream.stop();
+        awaitTask(std::move(reading));
+        // Alive once, first, unless an event came first.
+        const bool eventFirst = body.startsWith("data:");
+        QCOMPARE(events.front(), eventFirst ? EventStream::Event::changed(4) : EventStream::Event::alive());
+        QCOMPARE(std::count(events.begin(), events.end(), EventStream::Event::alive()), eventFirst ? 0 : 1);
     }
 
     void streamOverTheNetwork_data()
@@ -263,6 +359,29 @@ private slots:
         awaitTask(std::move(reading));
         QCOMPARE(outcome.error, std::nullopt);
         QVERIFY(server.waitForNoConnections());
+    }
+
+    void aFloodIsReadAPieceAtATime()
+    {
+        // A server that writes faster than events are read: what the client
+        // holds unread stays bounded, and the server is held back instead.
+        EventFlood flood;
+        const APIClient client(flood.url(), kToken, QStringLiteral("o1"));
+        constexpr qint64 wanted = 400'000;
+        qint64 read = 0;
+        qint64 mostAhead = 0;
+        EventStream stream = client.events();
+        Outcome outcome;
+        QCoro::Task<void> reading = consume(stream.revisions(), &outcome, [&](qint64) {
+            if (++read % 1000 == 0)
+                mostAhead = std::max(mostAhead, flood.written() - read * EventFlood::kLine.size());
+            if (read == wanted)
+                stream.stop();
+        });
+        awaitTask(std::move(reading), 60000);
+        QCOMPARE(outcome.error, std::nullopt);
+        QCOMPARE(read, wanted);
+        QVERIFY2(mostAhead < qint64(32) << 20, qPrintable(QString::number(mostAhead)));
     }
 
     void eventsOfALiveConnection()

@@ -6,7 +6,9 @@
 #include "support/ServerTesting.h"
 
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 
 using namespace std::chrono_literals;
 
@@ -18,6 +20,59 @@ APIClient clientOf(const ScriptedHttpServer &server, const QString &path = QStri
 {
     return APIClient(server.url(path), kToken, QStringLiteral("org1"));
 }
+
+// Reads the stream to its end.
+QCoro::Task<void> readStream(EventStream stream)
+{
+    auto revisions = stream.revisions();
+    QCORO_FOREACH(qint64 revision, revisions)
+    Q_UNUSED(revision);
+}
+
+// A server that answers every request with a 200 head and then a body that
+// never ends: a byte every `every` (a trickle), or as fast as the client
+// takes it (a flood).
+class EndlessServer : public QObject {
+public:
+    explicit EndlessServer(std::chrono::milliseconds every)
+        : m_every(every)
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                socket->setParent(this);
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { answer(socket); });
+            }
+        });
+        m_server.listen(QHostAddress::LocalHost);
+    }
+
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort())); }
+    qint64 written() const { return m_written; }
+
+private:
+    void answer(QTcpSocket *socket)
+    {
+        if (!socket->readAll().contains("\r\n\r\n") || socket->property("answered").toBool())
+            return;
+        socket->setProperty("answered", true);
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n[");
+        auto *timer = new QTimer(socket);
+        connect(timer, &QTimer::timeout, socket, [this, socket] {
+            if (m_every.count() > 0) {
+                m_written += socket->write(" ");
+                return;
+            }
+            // Kept a little ahead of the client, never far.
+            while (socket->bytesToWrite() < 256 * 1024)
+                m_written += socket->write(QByteArray(64 * 1024, ' '));
+        });
+        timer->start(m_every.count() > 0 ? m_every : std::chrono::milliseconds(1));
+    }
+
+    QTcpServer m_server;
+    std::chrono::milliseconds m_every;
+    qint64 m_written = 0;
+};
 
 } // namespace
 
@@ -132,8 +187,14 @@ private slots:
             QVERIFY(probe.listen(QHostAddress::LocalHost));
             closedPort = probe.serverPort();
         }
-        const APIClient nowhere(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(closedPort)), kToken);
+        const APIClient nowhere(
+            QUrl(QStringLiteral("http://127.0.0.1:%1").arg(closedPort)), kToken, QStringLiteral("o1"));
         QCOMPARE(apiErrorOf(nowhere.me()), APIError::offline(QStringLiteral("Can't reach the server.")));
+
+        // The same with no network up is being offline.
+        const APIClient offline = nowhere.withNetworkCheck([] { return true; });
+        QCOMPARE(apiErrorOf(offline.me()), APIError::offline(QStringLiteral("You're offline.")));
+        QCOMPARE(apiErrorOf(readStream(offline.events())), APIError::offline(QStringLiteral("You're offline.")));
     }
 
     void timeoutCountsSilenceNotTotalTime()
@@ -147,6 +208,78 @@ private slots:
         server.enqueue(slow);
         const APIClient client = clientOf(server).withTimeouts({.request = 200ms});
         QCOMPARE(awaitTask(client.perform("GET", {QStringLiteral("slow")})), QByteArray("{ }"));
+    }
+
+    void answersPastTheLimit_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("framing");
+        QTest::addColumn<int>("ending");
+        const int length = int(ScriptedResponse::Framing::Length);
+        const int chunked = int(ScriptedResponse::Framing::Chunked);
+        const int untilClose = int(ScriptedResponse::Framing::UntilClose);
+        const int close = int(ScriptedResponse::Ending::Close);
+        const int keepOpen = int(ScriptedResponse::Ending::KeepOpen);
+        QTest::newRow("announced") << 200 << length << close;
+        QTest::newRow("chunked") << 200 << chunked << close;
+        QTest::newRow("ended by the connection") << 200 << untilClose << close;
+        QTest::newRow("an error page") << 500 << untilClose << close;
+        // Refused as the bytes come, not when the answer is over.
+        QTest::newRow("still coming") << 200 << untilClose << keepOpen;
+        QTest::newRow("announced, still coming") << 200 << length << keepOpen;
+    }
+    void answersPastTheLimit()
+    {
+        QFETCH(int, status);
+        QFETCH(int, framing);
+        QFETCH(int, ending);
+        constexpr qint64 limit = 256 * 1024;
+        ScriptedHttpServer server;
+        ScriptedResponse large = ScriptedResponse::json(status, "[");
+        large.chunks = {QByteArray(limit / 2, ' '), QByteArray(limit / 2, ' '), QByteArray(16, ' ')};
+        large.framing = ScriptedResponse::Framing(framing);
+        large.ending = ScriptedResponse::Ending(ending);
+        if (ending == int(ScriptedResponse::Ending::KeepOpen) && framing == int(ScriptedResponse::Framing::Length)) {
+            // Only the head's promise is past the limit so far.
+            large.chunks = {QByteArray(16, ' ')};
+            large.contentLength = 4 * limit;
+        }
+        server.enqueue(large);
+        // A silence of a minute would end the last two rows otherwise.
+        const APIClient client = clientOf(server).withTimeouts({.request = 60s}).withAnswerLimit(limit);
+        QCOMPARE(apiErrorOf(client.perform("GET", {QStringLiteral("large")})), APIError::badResponse());
+        QVERIFY(server.waitForNoConnections());
+
+        // At the limit it is an answer.
+        server.enqueue(ScriptedResponse::json(200, "[" + QByteArray(limit - 2, ' ') + "]"));
+        QCOMPARE(awaitTask(client.perform("GET", {QStringLiteral("fits")})).size(), limit);
+    }
+
+    void theDefaultLimitHoldsALargePage()
+    {
+        // Far above a page of 5000 entries (a few megabytes), below memory trouble.
+        QVERIFY(APIClient(QUrl(QStringLiteral("http://localhost"))).answerLimit() >= qint64(32) << 20);
+        QVERIFY(APIClient::kAnswerLimit <= qint64(256) << 20);
+    }
+
+    void anEndlessAnswerEndsAtTheLimit()
+    {
+        // Flooded as fast as it is read: ends at the limit, long before the
+        // server would stop.
+        EndlessServer flood(0ms);
+        const APIClient client = APIClient(flood.url(), kToken).withAnswerLimit(4 << 20);
+        QCOMPARE(apiErrorOf(client.me()), APIError::badResponse());
+        QVERIFY(flood.written() < qint64(64) << 20);
+    }
+
+    void aTricklingAnswerMeetsTheDeadline()
+    {
+        // A byte every 20 ms never lets the idle limit strike.
+        EndlessServer trickle(20ms);
+        const APIClient client = APIClient(trickle.url(), kToken).withTimeouts({.request = 5s, .deadline = 300ms});
+        QCOMPARE(apiErrorOf(client.me()), APIError::offline(QStringLiteral("The server isn't answering.")));
+        QVERIFY(trickle.written() > 0);
+        QCOMPARE(APIClient::Timeouts().deadline, std::chrono::milliseconds(std::chrono::minutes(3)));
     }
 
     void cancellingIsNotATimeout()
@@ -311,6 +444,35 @@ private slots:
         QFETCH(int, code);
         QFETCH(QString, text);
         QCOMPARE(APIClient::offlineMessage(QNetworkReply::NetworkError(code), QStringLiteral("Operation canceled")), text);
+    }
+
+    void aNetworkThatIsDownReadsOffline_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<bool>("down");
+        QTest::addColumn<QString>("text");
+        const int unknown = int(QNetworkReply::UnknownNetworkError);
+        const QString offline = QStringLiteral("You're offline.");
+        // No route to any network: Qt's socket text, whatever is known of the network.
+        QTest::newRow("network unreachable") << unknown << "Network unreachable" << false << offline;
+        QTest::newRow("another unknown error") << unknown << "Address in use" << false << "Address in use";
+        QTest::newRow("host unreachable") << unknown << "Host unreachable" << false << "Host unreachable";
+        // With the network known to be down, every failure to reach is that.
+        QTest::newRow("down: unknown") << unknown << "Host unreachable" << true << offline;
+        QTest::newRow("down: no host") << int(QNetworkReply::HostNotFoundError) << "" << true << offline;
+        QTest::newRow("down: refused") << int(QNetworkReply::ConnectionRefusedError) << "" << true << offline;
+        QTest::newRow("down: timeout") << int(QNetworkReply::TimeoutError) << "" << true << offline;
+        QTest::newRow("down: certificate")
+            << int(QNetworkReply::SslHandshakeFailedError) << "" << true << "The server's certificate isn't trusted.";
+    }
+    void aNetworkThatIsDownReadsOffline()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, description);
+        QFETCH(bool, down);
+        QFETCH(QString, text);
+        QCOMPARE(APIClient::offlineMessage(QNetworkReply::NetworkError(code), description, down), text);
     }
 };
 

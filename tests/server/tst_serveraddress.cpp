@@ -71,6 +71,14 @@ private slots:
         refuses("no host", QStringLiteral("https://:8080"), kAddressText);
         refuses("a space in the host", QStringLiteral("time example.com"), kAddressText);
         refuses("two dots in a row", QStringLiteral("1.2..3.4"), kAddressText);
+        // A scheme typed alone, or with a slash too few, names no host.
+        refuses("https alone", QStringLiteral("https://"), kAddressText);
+        refuses("http alone", QStringLiteral("http://"), kAddressText);
+        refuses("scheme and colon", QStringLiteral("https:"), kAddressText);
+        refuses("upper-case scheme alone", QStringLiteral(" HTTPS:/// "), kAddressText);
+        refuses("one slash too few", QStringLiteral("http:/x"), kAddressText);
+        refuses("scheme with a port", QStringLiteral("https:443"), kAddressText);
+        refuses("host named like the scheme", QStringLiteral("https://http"), kAddressText);
     }
     void normalizeServer()
     {

@@ -6,6 +6,17 @@
 
 using Route = FakeSyncServer::Route;
 
+namespace {
+
+// Entries "e00", "e01", ... made on the server as another device would.
+void putServerEntries(SyncFixture &f, int count)
+{
+    for (int i = 0; i < count; ++i)
+        f.server.putEntry(f.account.orgId, f.newEntry(QStringLiteral("e%1").arg(i, 2, 10, QLatin1Char('0'))));
+}
+
+} // namespace
+
 class SyncRoundTest : public QObject {
     Q_OBJECT
 
@@ -199,8 +210,7 @@ private slots:
     {
         SyncFixture f;
         f.engine->setPageSize(5);
-        for (int i = 0; i < 23; ++i)
-            f.server.putEntry(f.account.orgId, f.newEntry(QStringLiteral("e%1").arg(i, 2, 10, QLatin1Char('0'))));
+        putServerEntries(f, 23);
         // 2 catalog objects and 23 entries: pages of 5.
         QCOMPARE(f.sync().pulled, 23);
         QCOMPARE(f.server.requestCount(Route::Pull), 5);
@@ -232,8 +242,7 @@ private slots:
         QFETCH(int, kind);
         SyncFixture f;
         f.engine->setPageSize(5);
-        for (int i = 0; i < 12; ++i)
-            f.server.putEntry(f.account.orgId, f.newEntry(QStringLiteral("e%1").arg(i, 2, 10, QLatin1Char('0'))));
+        putServerEntries(f, 12);
         if (status == 0)
             f.server.answerNextWith(200, R"({"rev": 10, "has_more": true, "members": [)", Route::Pull, 1);
         else if (status < 0)
@@ -250,6 +259,65 @@ private slots:
         f.server.clearRequests();
         QCOMPARE(f.sync().pulled, 9);
         QCOMPARE(f.server.requests().front().http.query(), QByteArray("since=5&limit=5"));
+        QCOMPARE(f.localEntries(), f.serverEntries());
+    }
+
+    // A server that keeps saying more follow without moving past the cursor
+    // ends the round, instead of being asked for the same page forever.
+    void aPageThatDoesNotAdvanceEndsTheRound_data()
+    {
+        QTest::addColumn<int>("skip"); // pages served right first
+        QTest::addColumn<qint64>("rev");
+        QTest::addColumn<qint64>("since"); // where the cursor stays
+        QTest::newRow("first page at 0") << 0 << qint64(0) << qint64(0);
+        QTest::newRow("second page at the cursor") << 1 << qint64(5) << qint64(5);
+        QTest::newRow("second page behind the cursor") << 1 << qint64(2) << qint64(5);
+    }
+
+    void aPageThatDoesNotAdvanceEndsTheRound()
+    {
+        QFETCH(int, skip);
+        QFETCH(qint64, rev);
+        QFETCH(qint64, since);
+        SyncFixture f;
+        f.engine->setPageSize(5);
+        putServerEntries(f, 12);
+        const QByteArray stuck = QByteArrayLiteral(R"({"rev":)") + QByteArray::number(rev)
+            + R"(,"has_more":true,"members":[],"clients":[],"projects":[],"tasks":[],"tags":[],"time_entries":[]})";
+        f.server.inject({.kind = FakeSyncServer::Fault::Kind::RawBody,
+            .route = Route::Pull,
+            .status = 200,
+            .body = stuck,
+            .skip = skip,
+            .times = 1000});
+        const std::optional<APIError> error = f.syncError();
+        QVERIFY(error);
+        QCOMPARE(error->text(), QStringLiteral("The server sent something unexpected."));
+        QCOMPARE(f.server.requestCount(Route::Pull), skip + 1);
+        QVERIFY(!f.engine->running());
+        QCOMPARE(f.since(), since);
+        // A server that mends its ways brings the rest.
+        f.server.clearFaults();
+        f.sync();
+        QCOMPARE(f.localEntries(), f.serverEntries());
+    }
+
+    // The next page is fetched while the page before is stored: when both
+    // fail, the round reports the store's failure, the one of the earlier page.
+    void aFailedStoreComesBeforeTheNextPagesFailure()
+    {
+        SyncFixture f;
+        f.engine->setPageSize(5);
+        putServerEntries(f, 12);
+        // The round's transactions: the push reads its batch, the pull reads
+        // the cursor, then the first page is stored.
+        f.db.failTransaction(3);
+        f.server.failNext(500, Route::Pull, QString(), 1);
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, f.sync());
+        QCOMPARE(f.server.requestCount(Route::Pull), 2);
+        QCOMPARE(f.since(), 0);
+        QVERIFY(f.localEntries().empty());
+        QCOMPARE(f.sync().pulled, 12);
         QCOMPARE(f.localEntries(), f.serverEntries());
     }
 
@@ -285,6 +353,58 @@ private slots:
         QCOMPARE(f.localEntries(), f.serverEntries());
         QCOMPARE(f.serverEntries().size(), size_t(1));
         QVERIFY(f.pendingRows().empty());
+    }
+
+    // Results are matched to what was sent by id: an answer naming another
+    // entry is refused whole, so nothing is dropped from the queue and no
+    // other entry is overwritten.
+    void aPushAnswerNamingAnotherEntryIsNotApplied_data()
+    {
+        QTest::addColumn<bool>("unsentId");
+        QTest::newRow("a result for an entry not sent") << true;
+        QTest::newRow("a result carrying another entry") << false;
+    }
+
+    void aPushAnswerNamingAnotherEntryIsNotApplied()
+    {
+        QFETCH(bool, unsentId);
+        SyncFixture f;
+        f.server.putEntry(f.account.orgId, f.newEntry(QStringLiteral("other")));
+        f.sync();
+        f.save(f.newEntry(QStringLiteral("a")));
+        f.save(f.newEntry(QStringLiteral("b")));
+        const std::vector<PendingChange> pendingBefore = f.pendingRows();
+        const std::vector<TimeEntry> localBefore = f.localEntries();
+
+        TimeEntry hijacked = *f.local(QStringLiteral("other"));
+        hijacked.description = QStringLiteral("overwritten");
+        hijacked.rev = 99;
+        TimeEntry a = *f.local(QStringLiteral("a"));
+        a.rev = 98;
+        using Status = MutationResult::Status;
+        SyncPushResult answer;
+        if (unsentId)
+            answer.results = {{QStringLiteral("a"), Status::Applied, a, std::nullopt},
+                {QStringLiteral("other"), Status::Applied, hijacked, std::nullopt}};
+        else
+            answer.results = {{QStringLiteral("a"), Status::Applied, hijacked, std::nullopt},
+                {QStringLiteral("b"), Status::Applied, std::nullopt, std::nullopt}};
+        f.server.answerNextWith(200, encodeJsonBytes(answer, KeyStyle::Wire), Route::Push);
+        f.server.clearRequests();
+
+        const std::optional<APIError> error = f.syncError();
+        QVERIFY(error);
+        QCOMPARE(error->kind(), APIError::Kind::BadResponse);
+        QCOMPARE(error->text(), QStringLiteral("The server sent something unexpected."));
+        QCOMPARE(f.pendingRows(), pendingBefore);
+        QCOMPARE(f.localEntries(), localBefore);
+        QCOMPARE(f.server.requestCount(Route::Pull), 0);
+
+        // A server that answers as it should gets both changes.
+        f.sync();
+        QVERIFY(f.pendingRows().empty());
+        QCOMPARE(f.localEntries(), f.serverEntries());
+        QCOMPARE(f.serverEntries().size(), size_t(3));
     }
 
     void batches()

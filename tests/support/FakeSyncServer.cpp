@@ -99,6 +99,10 @@ struct FakeSyncServer::Impl {
         // Every object once, under its latest revision: the pull walks this.
         std::map<qint64, Ref> log;
         std::map<Ref, qint64> latest;
+        // Pages encoded beforehand, by (since, limit), valid while the
+        // revision is still `frozenAt`.
+        std::map<std::pair<qint64, qint64>, QByteArray> frozenPages;
+        qint64 frozenAt = -1;
 
         qint64 stamp(Kind kind, const QString &key, const QString &key2 = QString())
         {
@@ -221,6 +225,7 @@ struct FakeSyncServer::Impl {
     Response me(const TokenRec &token);
     Response revoke(const TokenRec &token, const QString &tokenId);
     Response pull(OrgState &o, const RecordedRequest &request);
+    static SyncPull page(const OrgState &o, qint64 since, qint64 limit);
     Response push(OrgState &o, const QString &memberId, const RecordedRequest &request, FakeSyncServer &server);
     Response createTag(OrgState &o, const RecordedRequest &request, FakeSyncServer &server);
     MutationResult apply(OrgState &o, const QString &callerMember, const Mutation &mutation);
@@ -369,6 +374,16 @@ Response FakeSyncServer::Impl::pull(OrgState &o, const RecordedRequest &request)
     if (!sinceOk || !limitOk || since < 0 || limit <= 0)
         return Response::error(400, QStringLiteral("since and limit must be whole numbers."));
 
+    if (o.frozenAt == o.revision) {
+        const auto frozen = o.frozenPages.find({since, limit});
+        if (frozen != o.frozenPages.end())
+            return Response::json(200, frozen->second);
+    }
+    return Response::json(200, encodeJsonBytes(page(o, since, limit), KeyStyle::Wire));
+}
+
+SyncPull FakeSyncServer::Impl::page(const OrgState &o, qint64 since, qint64 limit)
+{
     SyncPull page;
     page.projectRates.emplace();
     auto it = o.log.upper_bound(since);
@@ -406,7 +421,7 @@ Response FakeSyncServer::Impl::pull(OrgState &o, const RecordedRequest &request)
     }
     page.hasMore = it != o.log.end();
     page.rev = page.hasMore ? last : std::max(o.revision, since);
-    return Response::json(200, encodeJsonBytes(page, KeyStyle::Wire));
+    return page;
 }
 
 MutationResult FakeSyncServer::Impl::apply(OrgState &o, const QString &callerMember, const Mutation &m)
@@ -856,6 +871,21 @@ void FakeSyncServer::refuseTagCreation(std::optional<int> status, const QString 
 }
 
 // ---- reading the state ----
+
+void FakeSyncServer::freezePulls(const QString &orgId, qint64 limit)
+{
+    Impl::OrgState &o = d->org(orgId);
+    o.frozenPages.clear();
+    o.frozenAt = o.revision;
+    qint64 since = 0;
+    for (;;) {
+        const SyncPull page = Impl::page(o, since, limit);
+        o.frozenPages.emplace(std::pair(since, limit), encodeJsonBytes(page, KeyStyle::Wire));
+        if (!page.hasMore)
+            return;
+        since = page.rev;
+    }
+}
 
 qint64 FakeSyncServer::revision(const QString &orgId) const
 {

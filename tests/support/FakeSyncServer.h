@@ -181,6 +181,13 @@ public:
     // Tag creation answers `status` with `message` while set; nullopt allows it again.
     void refuseTagCreation(std::optional<int> status, const QString &message = QString());
 
+    // Encodes now every page that a pull from revision 0 in pages of `limit`
+    // walks through; such pulls are then answered with those bytes, without
+    // encoding, for as long as the organization's data stays as it is (its
+    // next change makes every pull encode its page again). For benchmarks
+    // that measure the client and not this server.
+    void freezePulls(const QString &orgId, qint64 limit);
+
     // ---- what the server holds ----
 
     qint64 revision(const QString &orgId) const;

@@ -1,0 +1,48 @@
+#include "shell/ShellSettings.h"
+
+#include <algorithm>
+
+namespace ShellSettings {
+
+bool readFlag(const QSettings &settings, const QString &key, bool fallback)
+{
+    const QVariant value = settings.value(key);
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool();
+    if (value.typeId() == QMetaType::QString) {
+        const QString text = value.toString();
+        if (text.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0)
+            return true;
+        if (text.compare(QStringLiteral("false"), Qt::CaseInsensitive) == 0)
+            return false;
+    }
+    return fallback;
+}
+
+bool hotKeyIsEnabled(const QSettings &settings)
+{
+    return readFlag(settings, hotKeyEnabled, true);
+}
+
+bool idleIsEnabled(const QSettings &settings)
+{
+    return readFlag(settings, idleEnabled, true);
+}
+
+bool checksForUpdatesAutomatically(const QSettings &settings)
+{
+    return readFlag(settings, automaticallyChecksForUpdates, true);
+}
+
+qint64 idleThresholdSeconds(const QSettings &settings)
+{
+    const QVariant value = settings.value(idleMinutes);
+    bool whole = false;
+    qint64 minutes = value.toString().trimmed().toLongLong(&whole);
+    if (!value.isValid() || value.typeId() == QMetaType::Bool || !whole)
+        minutes = defaultIdleMinutes;
+    // A value the settings window never writes: a week is as long as an absence gets.
+    return std::clamp<qint64>(minutes, fewestIdleMinutes, mostIdleMinutes) * 60;
+}
+
+} // namespace ShellSettings

@@ -1,0 +1,70 @@
+#pragma once
+
+// One Kestrelmoor per user. The first process takes a lock file and listens
+// on a local socket, both in the user's runtime folder; a later launch finds
+// the lock taken, hands its one message to the first ("activate", or the
+// "kestrelmoor:" link it was started with) and ends. That is also how the
+// browser's sign-in callback reaches the running application.
+//
+// The socket accepts only the user's own processes, one line of at most
+// 8 KiB each, and only the two kinds of message.
+
+#include <QLocalServer>
+#include <QLockFile>
+#include <QObject>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+
+class QLocalSocket;
+
+class SingleInstance : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr qsizetype maxMessageBytes = 8 * 1024;
+    static inline const QString activateMessage = QStringLiteral("activate");
+
+    // The user's runtime folder (XDG_RUNTIME_DIR).
+    static QString defaultFolder();
+
+    explicit SingleInstance(QString folder = defaultFolder(), QObject *parent = nullptr);
+    ~SingleInstance() override;
+
+    enum class Claim {
+        First, // this process is the one: it listens
+        Running, // another process holds the lock: send it the message and end
+        Unreachable, // the lock is ours but the socket could not be made
+    };
+    // Takes the lock and, with it, the socket: a socket left by a process
+    // that ended without cleaning up is removed only by the lock's holder.
+    Claim claim();
+    bool isFirst() const { return m_server.isListening(); }
+
+    // The message a launch with these arguments (without the program) hands
+    // over: the first "kestrelmoor:" link, else "activate".
+    static QString messageFor(const QStringList &arguments);
+    // A received line as a message: absent for anything but the two kinds.
+    static std::optional<QUrl> linkOf(const QString &message);
+
+    // Hands `message` to the running instance in `folder` and waits for its
+    // receipt; false when none answered in time.
+    static bool send(const QString &folder, const QString &message, int timeoutMs = 3000);
+
+    QString socketPath() const;
+    QString lockPath() const;
+
+signals:
+    void activateRequested();
+    // A "kestrelmoor:" link: a sign-in callback or a connect link.
+    void linkReceived(const QUrl &url);
+
+private:
+    void accept();
+    void read(QLocalSocket *socket);
+
+    QString m_folder;
+    std::unique_ptr<QLockFile> m_lock;
+    QLocalServer m_server;
+};

@@ -1,0 +1,83 @@
+#include "shell/TimerCommands.h"
+
+std::vector<TimerMenuItem> timerMenuItems(bool running, bool signedIn)
+{
+    using A = TimerMenuItem::Action;
+    std::vector<TimerMenuItem> items;
+    if (running) {
+        items.push_back({A::StopTimer, QStringLiteral("Stop Timer"), true, false});
+        items.push_back({A::StartAgain, QStringLiteral("Start Again"), true, false});
+    } else {
+        items.push_back({A::StartTimer, QStringLiteral("Start Timer"), signedIn, false});
+    }
+    items.push_back({A::OpenTimerPanel, QStringLiteral("Open Timer Panel"), true, true});
+    return items;
+}
+
+EntryDraft startAgainDraft(const TimeEntry &running)
+{
+    EntryDraft draft;
+    draft.description = running.description;
+    draft.projectId = running.projectId;
+    draft.taskId = running.taskId;
+    draft.tagIds = running.tagIds;
+    draft.billable = running.billable;
+    return draft;
+}
+
+TimerCommands::TimerCommands(AppModel *model, QObject *parent)
+    : QObject(parent)
+    , m_model(model)
+{
+    connect(model, &AppModel::runningChanged, this, &TimerCommands::itemsChanged);
+    connect(model, &AppModel::credentialsChanged, this, &TimerCommands::itemsChanged);
+    connect(model, &AppModel::dbChanged, this, &TimerCommands::itemsChanged);
+}
+
+std::vector<TimerMenuItem> TimerCommands::items() const
+{
+    if (!m_model)
+        return timerMenuItems(false, false);
+    return timerMenuItems(m_model->running().has_value(), m_model->isSignedIn());
+}
+
+void TimerCommands::trigger(TimerMenuItem::Action action)
+{
+    if (!m_model)
+        return;
+    switch (action) {
+    case TimerMenuItem::Action::StartTimer:
+        if (!m_model->running() && m_model->isSignedIn() && !m_starting)
+            startFromDraft(this, m_model);
+        break;
+    case TimerMenuItem::Action::StopTimer:
+        m_model->stopTimer();
+        break;
+    case TimerMenuItem::Action::StartAgain:
+        if (const auto &running = m_model->running())
+            m_model->startTimer(startAgainDraft(*running));
+        break;
+    case TimerMenuItem::Action::OpenTimerPanel:
+        emit toggleTimerPanel();
+        break;
+    }
+}
+
+QCoro::Task<void> TimerCommands::startFromDraft(QPointer<TimerCommands> self, QPointer<AppModel> model)
+{
+    self->m_starting = true;
+    // The model decides about an empty line; the draft's own text is the line.
+    EntryDraft draft = model->draft();
+    const QString line = draft.description;
+    draft.description.clear();
+    bool started = false;
+    try {
+        started = co_await model->commitQuickEntry(line, draft);
+    } catch (...) {
+        // The model reports its own failures.
+    }
+    if (started && model)
+        model->setDraft(EntryDraft());
+    if (self)
+        self->m_starting = false;
+}

@@ -1,0 +1,194 @@
+// The idle monitor on a signed-in model: polls through the model's clock
+// with an idle reading the test sets, the question answered by the test, and
+// what each answer does to the stored entries, also when the entry asked
+// about was replaced while the question was up.
+
+#include "shell/IdleMonitor.h"
+
+#include "model/EditFixture.h"
+
+namespace {
+
+struct FakeIdle : IdleSource {
+    std::shared_ptr<std::optional<double>> reading = std::make_shared<std::optional<double>>();
+    std::optional<double> idleSeconds() override { return *reading; }
+};
+
+struct Asked {
+    IdleAlert alert;
+    std::function<void(IdleAnswer)> answer;
+};
+
+struct IdleSession : EditSession {
+    std::shared_ptr<std::optional<double>> idle;
+    std::vector<Asked> asked;
+    std::unique_ptr<IdleMonitor> monitor;
+
+    bool begin()
+    {
+        if (!start())
+            return false;
+        // Polls every 10 s of the clock take 10 ms here.
+        h.clock->speedupFor[Wait::IdlePoll] = 1000;
+        auto source = std::make_unique<FakeIdle>();
+        idle = source->reading;
+        monitor = std::make_unique<IdleMonitor>(
+            model.get(), std::move(source), [this](const IdleAlert &alert, std::function<void(IdleAnswer)> answer) {
+                asked.push_back({alert, std::move(answer)});
+            });
+        return true;
+    }
+
+    void setNow(qint64 second) { h.clock->fixedNow = double(second) + 0.25; }
+
+    // Starts a timer with a task and tags at `start` and waits until it runs.
+    TimeEntry startWork(qint64 start, const QString &description = QStringLiteral("Design review"))
+    {
+        EntryDraft draft = draftFor(description, QStringLiteral("p-web"), QStringLiteral("t-design"));
+        draft.tagIds = {QStringLiteral("tag-urgent")};
+        draft.billable = false;
+        model->startTimer(draft, start);
+        [&] { QTRY_VERIFY(model->running() && model->running()->description == description); }();
+        return *model->running();
+    }
+
+    // Away from `since` until the poll at `back`, then back with 3 s of idle time.
+    bool awayAndBack(qint64 since, qint64 back)
+    {
+        const size_t questions = asked.size();
+        setNow(back - 10);
+        *idle = double(back - 10 - since);
+        if (!QTest::qWaitFor([&] { return monitor->tracker().idleSince.has_value(); }))
+            return false;
+        setNow(back);
+        *idle = 3.0;
+        return QTest::qWaitFor([&] { return asked.size() > questions; });
+    }
+};
+
+} // namespace
+
+class IdleMonitorTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QStringLiteral("en_US"))); }
+
+    void discardAndContinueStartsACopyAtTheAnswer()
+    {
+        IdleSession s;
+        QVERIFY(s.begin());
+        const TimeEntry work = s.startWork(noon - 3600);
+        QVERIFY(s.awayAndBack(noon - 700, noon + 60));
+        QCOMPARE(s.asked.size(), size_t(1));
+        QCOMPARE(s.asked[0].alert.message, QStringLiteral("You were away for 0:12")); // to the input 3 s ago
+        QVERIFY(s.monitor->isAsking());
+
+        // Answered a minute later.
+        s.setNow(noon + 120);
+        s.asked[0].answer(IdleAnswer::DiscardAndContinue);
+        QTRY_VERIFY(s.model->running() && s.model->running()->id != work.id);
+        QCOMPARE(s.stored(work.id)->endAt, std::optional<qint64>(noon - 700));
+        const TimeEntry again = *s.model->running();
+        QCOMPARE(again.startAt, noon + 120);
+        QCOMPARE(again.description, work.description);
+        QCOMPARE(again.projectId, work.projectId);
+        QCOMPARE(again.taskId, work.taskId);
+        QCOMPARE(again.tagIds, work.tagIds);
+        QCOMPARE(again.billable, false);
+        QVERIFY(!s.monitor->isAsking());
+
+        // Every poll waited the poll interval on the model's clock.
+        for (const qint64 ms : s.h.clock->durations(Wait::IdlePoll))
+            QCOMPARE(ms, qint64(10000));
+    }
+
+    void keepAndStop()
+    {
+        IdleSession s;
+        QVERIFY(s.begin());
+        const TimeEntry work = s.startWork(noon - 3600);
+        QVERIFY(s.awayAndBack(noon - 900, noon));
+        s.asked[0].answer(IdleAnswer::KeepIt);
+        s.asked[0].answer(IdleAnswer::DiscardAndStop); // a second answer is ignored
+        QVERIFY(s.settle());
+        QCOMPARE(s.model->running()->id, work.id);
+        QVERIFY(!s.monitor->isAsking());
+
+        QVERIFY(s.awayAndBack(noon + 60, noon + 1200));
+        QCOMPARE(s.asked.size(), size_t(2));
+        s.asked[1].answer(IdleAnswer::DiscardAndStop);
+        QTRY_VERIFY(!s.model->running());
+        QCOMPARE(s.stored(work.id)->endAt, std::optional<qint64>(noon + 60));
+    }
+
+    void anAnswerLeavesAnEntryThatReplacedTheOneAskedAbout()
+    {
+        IdleSession s;
+        QVERIFY(s.begin());
+        const TimeEntry work = s.startWork(noon - 3600);
+        QVERIFY(s.awayAndBack(noon - 900, noon));
+
+        // While the question is up another timer starts (here, or synced from elsewhere).
+        s.setNow(noon + 30);
+        const TimeEntry other = s.startWork(noon + 30, QStringLiteral("Support call"));
+        QCOMPARE(s.stored(work.id)->endAt, std::optional<qint64>(noon + 30));
+
+        s.asked[0].answer(IdleAnswer::DiscardAndContinue);
+        QVERIFY(s.settle());
+        QCOMPARE(s.model->running()->id, other.id);
+        QCOMPARE(s.stored(other.id)->startAt, noon + 30);
+        QCOMPARE(s.stored(work.id)->endAt, std::optional<qint64>(noon + 30));
+        QCOMPARE(s.liveStored().size(), size_t(2));
+    }
+
+    void anAnswerLeavesAStoppedTimerStopped()
+    {
+        IdleSession s;
+        QVERIFY(s.begin());
+        const TimeEntry work = s.startWork(noon - 3600);
+        QVERIFY(s.awayAndBack(noon - 900, noon));
+        s.model->stopTimerAt(noon - 100);
+        QTRY_VERIFY(!s.model->running());
+        s.asked[0].answer(IdleAnswer::DiscardAndStop);
+        QVERIFY(s.settle());
+        QCOMPARE(s.stored(work.id)->endAt, std::optional<qint64>(noon - 100));
+    }
+
+    void aLongSleepIsAskedAboutOnWaking()
+    {
+        IdleSession s;
+        QVERIFY(s.begin());
+        const TimeEntry work = s.startWork(noon - 3600);
+        s.monitor->willSleep();
+        s.setNow(noon + 7200);
+        *s.idle = 1.0;
+        s.monitor->didWake();
+        QCOMPARE(s.asked.size(), size_t(1));
+        QCOMPARE(s.asked[0].alert.message, QStringLiteral("You were away for 2:00"));
+        s.asked[0].answer(IdleAnswer::DiscardAndStop);
+        QTRY_VERIFY(!s.model->running());
+        QCOMPARE(s.stored(work.id)->endAt, std::optional<qint64>(noon));
+    }
+
+    void switchedOffNothingIsAsked()
+    {
+        IdleSession s;
+        QVERIFY(s.begin());
+        s.model->environment().settings->setValue(QStringLiteral("idleEnabled"), false);
+        s.startWork(noon - 3600);
+        s.setNow(noon);
+        *s.idle = 900.0;
+        const int polls = s.h.clock->count(Wait::IdlePoll);
+        QTRY_VERIFY(s.h.clock->count(Wait::IdlePoll) > polls + 2);
+        QVERIFY(!s.monitor->tracker().idleSince);
+        s.monitor->willSleep();
+        s.setNow(noon + 7200);
+        s.monitor->didWake();
+        QVERIFY(s.asked.empty());
+        QVERIFY(!s.monitor->tracker().sleptAt);
+    }
+};
+
+QTEST_MAIN(IdleMonitorTest)
+#include "tst_idle_monitor.moc"
