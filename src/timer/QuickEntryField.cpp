@@ -1,6 +1,7 @@
 #include "timer/QuickEntryField.h"
 
 #include "controls/Fonts.h"
+#include "controls/QuickEntryInput.h"
 #include "controls/Theme.h"
 #include "model/AppModel.h"
 #include "timer/DraftCommit.h"
@@ -86,15 +87,19 @@ QuickEntryField::QuickEntryField(AppModel *model, QWidget *parent)
     m_row = new QHBoxLayout(this);
     m_row->setContentsMargins(12, 0, 12, 0);
     m_row->setSpacing(6);
-    m_input = makeLineInput(model, uiFont(13), {[this] { submit(); }, {}}, this, 12);
-    m_input.edit->setAccessibleName(QuickEntryLook::accessibleName());
-    m_row->addWidget(m_input.widget, 1);
+    m_input = new QuickEntryInput(model, this);
+    dressLineInput(m_input, uiFont(13));
+    // The suggestions hang under the whole line, from where the typed word starts.
+    m_input->setAnchor(this, 12);
+    m_input->setAccessibleName(QuickEntryLook::accessibleName());
+    connect(m_input, &QuickEntryInput::submitted, this, &QuickEntryField::submit);
+    m_row->addWidget(m_input, 1);
     m_hint = new ToneLabel(QString(), uiFont(11), palette::textTertiary, this);
     m_row->addWidget(m_hint);
 
-    connect(m_input.edit, &QLineEdit::textEdited, this, &QuickEntryField::textEdited);
+    connect(m_input, &QLineEdit::textEdited, this, &QuickEntryField::textEdited);
     if (m_model) {
-        m_input.edit->setText(m_model->draft().description);
+        m_input->setText(m_model->draft().description);
         connect(m_model, &AppModel::draftChanged, this, &QuickEntryField::draftChanged);
         for (auto changed : {&AppModel::runningChanged, &AppModel::catalogChanged, &AppModel::quickEntryPinsChanged})
             connect(m_model, changed, this, &QuickEntryField::refresh);
@@ -116,7 +121,7 @@ QSize QuickEntryField::sizeHint() const
 void QuickEntryField::submit()
 {
     if (m_model)
-        DraftCommit::of(m_model)->submitLine(m_input.edit->text());
+        DraftCommit::of(m_model)->submitLine(m_input->text());
 }
 
 void QuickEntryField::textEdited(const QString &text)
@@ -132,8 +137,8 @@ void QuickEntryField::textEdited(const QString &text)
 
 void QuickEntryField::draftChanged()
 {
-    if (m_model && m_input.edit->text() != m_model->draft().description)
-        m_input.edit->setText(m_model->draft().description);
+    if (m_model && m_input->text() != m_model->draft().description)
+        m_input->setText(m_model->draft().description);
     refresh();
 }
 
@@ -141,13 +146,13 @@ void QuickEntryField::refresh()
 {
     if (!m_model)
         return;
-    const QString text = m_input.edit->text();
+    const QString text = m_input->text();
     QuickEntryLook look = QuickEntryLook::of(text, m_model->running().has_value(), *m_model);
     if (look == m_look)
         return;
     m_look = std::move(look);
-    if (m_input.edit->placeholderText() != m_look.placeholder)
-        m_input.edit->setPlaceholderText(m_look.placeholder);
+    if (m_input->placeholderText() != m_look.placeholder)
+        m_input->setPlaceholderText(m_look.placeholder);
 
     // Chips are kept by what they stand for, so a tick of typing moves no widget it need not.
     std::vector<QuickEntryChipView *> kept;

@@ -5,7 +5,7 @@
 // line shows what Return will do: a chip for the project, one per tag, one
 // for the time that will be logged, and whether Return starts or logs.
 
-#include "timer/LineInput.h"
+#include "controls/QuickEntryInput.h"
 #include "timer/QuickEntryLook.h"
 
 #include <QPointer>
@@ -15,7 +15,7 @@
 
 class AppModel;
 class QHBoxLayout;
-class QLineEdit;
+
 class ToneLabel;
 
 // A read-only chip: its text on its colour at 18 %.
@@ -43,7 +43,7 @@ class QuickEntryField : public QWidget {
 public:
     explicit QuickEntryField(AppModel *model, QWidget *parent = nullptr);
 
-    QLineEdit *lineEdit() const { return m_input.edit; }
+    QuickEntryInput *lineEdit() const { return m_input; }
     const QuickEntryLook &look() const { return m_look; }
     std::vector<QuickEntryChipView *> chipViews() const;
     ToneLabel *hintLabel() const { return m_hint; }
@@ -60,7 +60,7 @@ private:
     void refresh();
 
     QPointer<AppModel> m_model;
-    LineInput m_input;
+    QuickEntryInput *m_input = nullptr;
     QHBoxLayout *m_row = nullptr;
     std::vector<QuickEntryChipView *> m_chips;
     ToneLabel *m_hint = nullptr;

@@ -1,10 +1,13 @@
 #include "timer/TimerComposer.h"
 
+#include "controls/EntryControls.h"
 #include "controls/Fonts.h"
+#include "controls/Popover.h"
+#include "controls/ProjectPicker.h"
+#include "controls/QuickEntryInput.h"
 #include "controls/Shortcuts.h"
 #include "controls/Theme.h"
 #include "model/AppModel.h"
-#include "timer/EntryControls.h"
 #include "timer/StartStopButton.h"
 #include "timer/TimerKit.h"
 
@@ -71,20 +74,21 @@ TimerComposer::TimerComposer(AppModel *model, Options options, QWidget *parent)
     m_chrome = chrome;
     auto *chromeRow = new QHBoxLayout(chrome);
     chromeRow->setContentsMargins(12, 0, 12, 0);
-    m_input = makeLineInput(model, uiFont(15, QFont::Medium),
-        {[this] { m_controller->submit(); }, [this](const QString &id) { m_controller->pickProject(id); }}, chrome, 12);
-    m_input.edit->setAccessibleName(TimerComposerController::accessibleName());
-    m_input.edit->installEventFilter(this);
-    chromeRow->addWidget(m_input.widget);
+    m_input = new QuickEntryInput(model, chrome);
+    dressLineInput(m_input, uiFont(15, QFont::Medium));
+    m_input->setAnchor(chrome, 12);
+    m_input->setAccessibleName(TimerComposerController::accessibleName());
+    m_input->installEventFilter(this);
+    connect(m_input, &QuickEntryInput::submitted, m_controller, &TimerComposerController::submit);
+    // The field has put the "@" token in the line and pinned it.
+    connect(m_input, &QuickEntryInput::projectPicked, m_controller,
+        [this](const Project &project) { m_controller->pickProject(project.id); });
+    chromeRow->addWidget(m_input);
     column->addWidget(chrome);
 
     // Row 2: the controls.
-    m_controls = makeEntryControls(model,
-        {[this](const std::optional<QString> &id) { m_controller->pickProject(id); },
-            [this](const std::optional<QString> &id) { m_controller->pickTask(id); },
-            [this](const QStringList &ids) { m_controller->setTags(ids); },
-            [this](bool billable) { m_controller->setBillable(billable); }},
-        this);
+    auto *controls = new QHBoxLayout;
+    controls->setSpacing(12);
     if (options.onPickProject) {
         m_projectButton = new DotLabelButton(8, uiFont(12), this);
         m_projectButton->setToolTip(TimerComposerController::projectTooltip());
@@ -92,9 +96,23 @@ TimerComposer::TimerComposer(AppModel *model, Options options, QWidget *parent)
         m_projectShortcut = new QShortcut(keySequence(Shortcut::pickProject), m_projectButton);
         m_projectShortcut->setContext(Qt::WindowShortcut);
         connect(m_projectShortcut, &QShortcut::activated, this, options.onPickProject);
-        m_controls->replaceProjectControl(m_projectButton);
+        controls->addWidget(m_projectButton);
+    } else {
+        m_projectPicker = new ProjectButton(model, this);
+        connect(m_projectPicker, &ProjectButton::picked, m_controller, &TimerComposerController::pickProject);
+        controls->addWidget(m_projectPicker);
     }
-    column->addWidget(m_controls);
+    m_taskMenu = new TaskMenu(model, this);
+    connect(m_taskMenu, &TaskMenu::picked, m_controller, &TimerComposerController::pickTask);
+    controls->addWidget(m_taskMenu);
+    m_tagMenu = new TagMenu(model, this);
+    connect(m_tagMenu, &TagMenu::changed, m_controller, &TimerComposerController::setTags);
+    controls->addWidget(m_tagMenu);
+    controls->addStretch(1);
+    m_billable = new BillableToggle(this);
+    connect(m_billable, &BillableToggle::changed, m_controller, &TimerComposerController::setBillable);
+    controls->addWidget(m_billable);
+    column->addLayout(controls);
 
     // Row 3: the elapsed time, its caption, and the button.
     auto *elapsedRow = new QHBoxLayout;
@@ -121,13 +139,13 @@ TimerComposer::TimerComposer(AppModel *model, Options options, QWidget *parent)
     elapsedRow->setContentsMargins(0, 0, -StartStopButton::shadowMargin, 0);
     column->addLayout(elapsedRow);
 
-    connect(m_input.edit, &QLineEdit::textEdited, m_controller, &TimerComposerController::setText);
+    connect(m_input, &QLineEdit::textEdited, m_controller, &TimerComposerController::setText);
     connect(m_controller, &TimerComposerController::textChanged, this, &TimerComposer::showText);
     connect(m_controller, &TimerComposerController::focusedChanged, this, [this] {
         static_cast<FieldChrome *>(m_chrome)->setFocused(m_controller->focused());
         // After Return while a timer runs the composer gives the keyboard up.
-        if (!m_controller->focused() && m_input.edit->hasFocus())
-            m_input.edit->clearFocus();
+        if (!m_controller->focused() && m_input->hasFocus())
+            m_input->clearFocus();
     });
     if (m_model) {
         connect(m_model, &AppModel::runningChanged, this, [this] {
@@ -156,23 +174,26 @@ void TimerComposer::applyProject(const std::optional<QString> &projectId)
 
 void TimerComposer::showText()
 {
-    if (m_input.edit->text() != m_controller->text())
-        m_input.edit->setText(m_controller->text());
+    if (m_input->text() != m_controller->text())
+        m_input->setText(m_controller->text());
     const QString placeholder = m_controller->placeholder();
-    if (m_input.edit->placeholderText() != placeholder)
-        m_input.edit->setPlaceholderText(placeholder);
+    if (m_input->placeholderText() != placeholder)
+        m_input->setPlaceholderText(placeholder);
 }
 
 void TimerComposer::showValues()
 {
     if (!m_model)
         return;
-    m_controls->setValues(
-        {m_controller->projectId(), m_controller->taskId(), m_controller->tagIds(), m_controller->billable()});
+    const std::optional<QString> projectId = m_controller->projectId();
+    if (m_projectPicker)
+        m_projectPicker->setProject(projectId);
+    m_taskMenu->setValue(projectId, m_controller->taskId());
+    m_tagMenu->setTagIds(m_controller->tagIds());
+    m_billable->setOn(m_controller->billable());
     if (m_projectButton) {
-        const std::optional<QString> project = m_controller->projectId();
-        m_projectButton->setLabel(m_controller->projectText(), m_model->projectColor(project, currentScheme()),
-            project.has_value(), project ? palette::textSecondary : palette::textTertiary);
+        m_projectButton->setLabel(m_controller->projectText(), m_model->projectColor(projectId, currentScheme()),
+            projectId.has_value(), projectId ? palette::textSecondary : palette::textTertiary);
     }
 }
 
@@ -188,7 +209,7 @@ void TimerComposer::showCaption()
 
 bool TimerComposer::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_input.edit) {
+    if (watched == m_input) {
         if (event->type() == QEvent::FocusIn) {
             m_controller->setFocused(true);
         } else if (event->type() == QEvent::FocusOut) {

@@ -8,7 +8,7 @@
 // never replaces the field or what is typed in it.
 
 #include "controls/ElapsedField.h"
-#include "timer/LineInput.h"
+#include "controls/QuickEntryInput.h"
 #include "timer/TimerComposerController.h"
 
 #include <QPointer>
@@ -18,8 +18,12 @@
 #include <optional>
 
 class AppModel;
+class BillableToggle;
 class DotLabelButton;
-class EntryControls;
+class ProjectButton;
+
+class TagMenu;
+class TaskMenu;
 class QShortcut;
 class StartStopButton;
 class ToneLabel;
@@ -42,8 +46,12 @@ public:
     TimerComposer(AppModel *model, Options options, QWidget *parent = nullptr);
 
     TimerComposerController *controller() const { return m_controller; }
-    QLineEdit *lineEdit() const { return m_input.edit; }
-    EntryControls *controls() const { return m_controls; }
+    QuickEntryInput *lineEdit() const { return m_input; }
+    // Without onPickProject: the project button with its picker.
+    ProjectButton *projectPicker() const { return m_projectPicker; }
+    TaskMenu *taskMenu() const { return m_taskMenu; }
+    TagMenu *tagMenu() const { return m_tagMenu; }
+    BillableToggle *billableToggle() const { return m_billable; }
     ElapsedField *elapsedField() const { return m_elapsed; }
     StartStopButton *startStopButton() const { return m_startStop; }
     // The panel's project button; none without onPickProject.
@@ -63,8 +71,11 @@ private:
     QPointer<AppModel> m_model;
     TimerComposerController *m_controller = nullptr;
     QWidget *m_chrome = nullptr;
-    LineInput m_input;
-    EntryControls *m_controls = nullptr;
+    QuickEntryInput *m_input = nullptr;
+    ProjectButton *m_projectPicker = nullptr;
+    TaskMenu *m_taskMenu = nullptr;
+    TagMenu *m_tagMenu = nullptr;
+    BillableToggle *m_billable = nullptr;
     DotLabelButton *m_projectButton = nullptr;
     QShortcut *m_projectShortcut = nullptr;
     ElapsedField *m_elapsed = nullptr;

@@ -4,6 +4,8 @@
 #include "controls/ProjectDot.h"
 #include "model/AppModel.h"
 
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -343,4 +345,37 @@ void HoverRow::paintEvent(QPaintEvent *)
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), 9, 9);
     p.fillPath(shape, colorOf(palette::wash4));
+}
+
+// ---- typing fields ----
+
+namespace {
+
+class ModifiedReturnFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+                && (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+                return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+void dressLineInput(QLineEdit *edit, const QFont &font)
+{
+    edit->setFrame(false);
+    edit->setFont(font);
+    QPalette clear = edit->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    edit->setPalette(clear);
+    edit->installEventFilter(new ModifiedReturnFilter(edit));
 }

@@ -15,6 +15,7 @@
 #include <QWidget>
 
 class AppModel;
+class QLineEdit;
 class QPainter;
 
 // A data text in a palette role: resolved again whenever the scheme changes.
@@ -140,3 +141,9 @@ private:
     bool m_hovering = false;
     bool m_clickable = true;
 };
+
+// A typing field inside its host's chrome: no frame of its own, a clear
+// background, `font`. Return with Ctrl, Alt or Meta is the start shortcut's
+// key, never a submit: while a timer runs that shortcut is not live, and the
+// key must not start one through the field instead.
+void dressLineInput(QLineEdit *edit, const QFont &font);

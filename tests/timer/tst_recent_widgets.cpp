@@ -12,6 +12,7 @@
 
 #include <QEnterEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 
 namespace {
@@ -80,7 +81,7 @@ private slots:
                     QStringLiteral("Work %1.%2").arg(back).arg(i));
             }
         }
-        RecentDaysList list(s.model.get(), {.shortcuts = true, .maxHeight = 380});
+        RecentDaysList list(s.model.get(), {.shortcuts = true, .maxHeight = 200});
         list.resize(372, list.height());
         QVERIFY(showActive(list));
         QTRY_COMPARE(list.rows().size(), size_t(12));
@@ -102,9 +103,25 @@ private slots:
         QCOMPARE(list.header(s.model->days().dayKey(noon))->texts().title, QStringLiteral("Today"));
         QCOMPARE(list.header(s.model->days().dayKey(noon - day))->texts().title, QStringLiteral("Yesterday"));
         QCOMPARE(list.header(s.model->days().dayKey(noon - 2 * day))->texts().title, QStringLiteral("Sun, Mar 3"));
-        // Taller than 380: it stops there and scrolls.
-        QVERIFY(list.contentHeight() > 380);
-        QCOMPARE(list.height(), 380);
+        // Taller than its greatest height: it stops there and scrolls.
+        QVERIFY(list.contentHeight() > 200);
+        QCOMPARE(list.height(), 200);
+
+        // Scrolled past yesterday's header, a copy of it stays on top; the
+        // next day's header pushes it up as it arrives.
+        QScrollBar *bar = list.scrollArea()->verticalScrollBar();
+        DayHeader *yesterday = list.header(s.model->days().dayKey(noon - day));
+        const int top = list.scrollArea()->viewport()->y();
+        QVERIFY(!list.pinnedHeader()->isVisible());
+        bar->setValue(yesterday->y() - 5);
+        QVERIFY(list.pinnedHeader()->isVisible());
+        QCOMPARE(list.pinnedHeader()->texts().title, QStringLiteral("Today"));
+        QCOMPARE(list.pinnedHeader()->geometry().bottom() + 1, top + 5);
+        bar->setValue(yesterday->y() + 20);
+        QCOMPARE(list.pinnedHeader()->texts().title, QStringLiteral("Yesterday"));
+        QCOMPARE(list.pinnedHeader()->y(), top);
+        bar->setValue(0);
+        QVERIFY(!list.pinnedHeader()->isVisible());
 
         // Ctrl+7 starts the seventh row's work again.
         QTest::keyClick(&list, Qt::Key_7, Qt::ControlModifier);
