@@ -43,17 +43,10 @@ EntryLine::EntryLine(AppModel *model, Reveal onReveal, QWidget *parent)
         [this](const QString &typed) { return m_model && RecentActions::setDuration(*m_model, m_entry, typed); });
     row->addWidget(m_field);
 
-    auto *trailing = new QWidget(this);
-    trailing->setFixedWidth(44);
-    auto *buttons = new QHBoxLayout(trailing);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setSpacing(0);
-    buttons->addStretch(1);
-    m_reveal = makeRevealButton(10, trailing);
-    m_delete = makeTrashButton(10, 18, EntryLineLook::deleteHelp(), trailing);
-    buttons->addWidget(m_reveal);
-    buttons->addWidget(m_delete);
-    row->addWidget(trailing);
+    const TrailingArea trailing = makeTrailingArea(10, 18, EntryLineLook::deleteHelp(), this);
+    m_reveal = trailing.reveal;
+    m_delete = trailing.trash;
+    row->addWidget(trailing.area);
 
     connect(m_reveal, &QAbstractButton::clicked, this, [this] {
         if (m_onReveal)

@@ -170,17 +170,14 @@ void QuickEntryField::refresh()
         kept.push_back(view);
     }
     for (QuickEntryChipView *gone : m_chips) {
-        if (gone) {
-            gone->hide();
-            gone->deleteLater();
-        }
+        if (gone)
+            retireFromLayout(m_row, gone);
     }
     m_chips = std::move(kept);
-    for (size_t i = 0; i < m_chips.size(); ++i) {
-        m_row->removeWidget(m_chips[i]);
-        m_row->insertWidget(int(i) + 1, m_chips[i]);
-        m_chips[i]->show();
-    }
+    // The chips follow the field, which keeps the first place.
+    std::vector<QWidget *> order {m_input};
+    order.insert(order.end(), m_chips.begin(), m_chips.end());
+    arrangeInLayout(m_row, order);
     m_hint->setText(m_look.hint);
     m_hint->setVisible(!m_look.hint.isEmpty());
 }

@@ -232,28 +232,13 @@ void RecentDaysList::refresh()
             order.push_back(row);
         }
     }
-    // What is gone goes after this event: it may be the sender of it.
-    const auto dispose = [this](QWidget *gone) {
-        gone->hide();
-        m_layout->removeWidget(gone);
-        gone->deleteLater();
-    };
     for (DayHeader *gone : std::as_const(m_headers))
-        dispose(gone);
+        retireFromLayout(m_layout, gone);
     for (RecentGroupRow *gone : std::as_const(m_rows))
-        dispose(gone);
+        retireFromLayout(m_layout, gone);
     m_headers = std::move(headers);
     m_rows = std::move(rows);
-
-    if (order != m_order) {
-        for (QWidget *w : order)
-            m_layout->removeWidget(w);
-        for (size_t i = 0; i < order.size(); ++i) {
-            m_layout->insertWidget(int(i), order[i]);
-            order[i]->show();
-        }
-        m_order = std::move(order);
-    }
+    arrangeInLayout(m_layout, order);
     m_empty->setVisible(m_days.empty() && m_range->loaded());
 
     m_layout->activate();

@@ -106,7 +106,6 @@ private:
     QSet<QString> m_expanded;
     QHash<QString, DayHeader *> m_headers;
     QHash<QString, RecentGroupRow *> m_rows;
-    std::vector<QWidget *> m_order;
     bool m_refreshQueued = false;
     int m_height = int(RecentList::minimumHeight);
 };

@@ -44,7 +44,7 @@ QFont durationFont(bool running)
 // ---- PlayButton ----
 
 PlayButton::PlayButton(QWidget *parent)
-    : QAbstractButton(parent)
+    : HoverRow(parent)
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
@@ -66,24 +66,10 @@ bool PlayButton::hitButton(const QPoint &pos) const
     return std::hypot(d.x(), d.y()) <= 11;
 }
 
-void PlayButton::enterEvent(QEnterEvent *event)
-{
-    QAbstractButton::enterEvent(event);
-    m_hovering = true;
-    update();
-}
-
-void PlayButton::leaveEvent(QEvent *event)
-{
-    QAbstractButton::leaveEvent(event);
-    m_hovering = false;
-    update();
-}
-
 void PlayButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    paintPlayBadge(p, rect(), 22, m_color, m_hovering || isDown() ? 0.36 : 0.2);
+    paintPlayBadge(p, rect(), 22, m_color, hovering() || isDown() ? 0.36 : 0.2);
 }
 
 // ---- TextButton ----
@@ -209,20 +195,14 @@ RecentGroupRow::RecentGroupRow(AppModel *model, Actions actions, QWidget *parent
     m_durationButton->setMinimumExtent({38, 0});
     line->addWidget(m_durationButton, 0, Qt::AlignVCenter);
 
-    auto *trailing = new QWidget(this);
-    trailing->setFixedWidth(44);
-    auto *trailingRow = new QHBoxLayout(trailing);
-    trailingRow->setContentsMargins(0, 0, 0, 0);
-    trailingRow->setSpacing(0);
-    trailingRow->addStretch(1);
-    m_reveal = makeRevealButton(11, trailing);
-    m_delete = makeTrashButton(11, 20, QString(), trailing);
-    m_hint = new ToneLabel(QString(), uiFont(10.5), palette::separator, trailing);
+    const TrailingArea trailing = makeTrailingArea(11, 20, QString(), this);
+    m_reveal = trailing.reveal;
+    m_delete = trailing.trash;
+    // Where the buttons are not, the shortcut's hint.
+    m_hint = new ToneLabel(QString(), uiFont(10.5), palette::separator, trailing.area);
     m_hint->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    trailingRow->addWidget(m_reveal);
-    trailingRow->addWidget(m_delete);
-    trailingRow->addWidget(m_hint);
-    line->addWidget(trailing, 0, Qt::AlignVCenter);
+    trailing.row->addWidget(m_hint);
+    line->addWidget(trailing.area, 0, Qt::AlignVCenter);
 
     m_entries = new QWidget(this);
     m_entriesLayout = new QVBoxLayout(m_entries);
@@ -355,27 +335,20 @@ void RecentGroupRow::showEntries()
         return;
     // Lines are kept by entry id, so one being typed in survives the tick.
     QHash<QString, EntryLine *> kept;
-    int at = 0;
+    std::vector<QWidget *> order;
     for (const TimeEntry &entry : m_group.entries) {
         EntryLine *line = m_lines.take(entry.id);
         if (!line)
             line = new EntryLine(
                 m_model, [this](const TimeEntry &e) { reveal(e); }, m_entries);
         line->setEntry(entry);
-        if (m_entriesLayout->indexOf(line) != at) {
-            m_entriesLayout->removeWidget(line);
-            m_entriesLayout->insertWidget(at, line);
-        }
-        line->show();
         kept.insert(entry.id, line);
-        ++at;
+        order.push_back(line);
     }
-    for (EntryLine *gone : std::as_const(m_lines)) {
-        gone->hide();
-        m_entriesLayout->removeWidget(gone);
-        gone->deleteLater();
-    }
+    for (EntryLine *gone : std::as_const(m_lines))
+        retireFromLayout(m_entriesLayout, gone);
     m_lines = std::move(kept);
+    arrangeInLayout(m_entriesLayout, order);
 }
 
 std::vector<EntryLine *> RecentGroupRow::entryLines() const

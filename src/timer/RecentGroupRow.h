@@ -24,25 +24,21 @@ class QShortcut;
 class QVBoxLayout;
 
 // The round play badge of a row: brighter under the pointer.
-class PlayButton : public QAbstractButton {
+class PlayButton : public HoverRow {
     Q_OBJECT
 
 public:
     explicit PlayButton(QWidget *parent = nullptr);
     void setColor(const QColor &color);
-    bool hovering() const { return m_hovering; }
 
     QSize sizeHint() const override { return {22, 22}; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
     bool hitButton(const QPoint &pos) const override;
 
 private:
     QColor m_color;
-    bool m_hovering = false;
 };
 
 // A text button drawn in the plain style, aligned within its width.

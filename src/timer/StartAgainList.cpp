@@ -174,20 +174,10 @@ void StartAgainList::refresh()
         views.insert(row.entry.id, view);
         order.push_back(view);
     }
-    for (StartAgainRowView *gone : std::as_const(m_views)) {
-        gone->hide();
-        m_layout->removeWidget(gone);
-        gone->deleteLater();
-    }
+    for (StartAgainRowView *gone : std::as_const(m_views))
+        retireFromLayout(m_layout, gone);
     m_views = std::move(views);
-    if (order != m_order) {
-        for (StartAgainRowView *view : order)
-            m_layout->removeWidget(view);
-        for (size_t i = 0; i < order.size(); ++i) {
-            m_layout->insertWidget(int(i), order[i]);
-            order[i]->show();
-        }
-        m_order = std::move(order);
-    }
+    arrangeInLayout(m_layout, std::vector<QWidget *>(order.begin(), order.end()));
+    m_order = std::move(order);
     m_empty->setVisible(rows.empty());
 }

@@ -4,6 +4,7 @@
 #include "controls/ProjectDot.h"
 #include "model/AppModel.h"
 
+#include <QBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -378,4 +379,41 @@ void dressLineInput(QLineEdit *edit, const QFont &font)
     clear.setColor(QPalette::Base, Qt::transparent);
     edit->setPalette(clear);
     edit->installEventFilter(new ModifiedReturnFilter(edit));
+}
+
+// ---- rows kept by key ----
+
+void arrangeInLayout(QBoxLayout *layout, const std::vector<QWidget *> &order)
+{
+    for (size_t i = 0; i < order.size(); ++i) {
+        QWidget *widget = order[i];
+        if (layout->indexOf(widget) != int(i)) {
+            layout->removeWidget(widget);
+            layout->insertWidget(int(i), widget);
+        }
+        widget->show();
+    }
+}
+
+void retireFromLayout(QBoxLayout *layout, QWidget *widget)
+{
+    widget->hide();
+    layout->removeWidget(widget);
+    widget->deleteLater();
+}
+
+TrailingArea makeTrailingArea(qreal symbolSize, int trashHeight, const QString &deleteHelp, QWidget *parent)
+{
+    TrailingArea t;
+    t.area = new QWidget(parent);
+    t.area->setFixedWidth(44);
+    t.row = new QHBoxLayout(t.area);
+    t.row->setContentsMargins(0, 0, 0, 0);
+    t.row->setSpacing(0);
+    t.row->addStretch(1);
+    t.reveal = makeRevealButton(symbolSize, t.area);
+    t.trash = makeTrashButton(symbolSize, trashHeight, deleteHelp, t.area);
+    t.row->addWidget(t.reveal);
+    t.row->addWidget(t.trash);
+    return t;
 }

@@ -14,7 +14,11 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <vector>
+
 class AppModel;
+class QBoxLayout;
+class QHBoxLayout;
 class QLineEdit;
 class QPainter;
 
@@ -147,3 +151,20 @@ private:
 // key, never a submit: while a timer runs that shortcut is not live, and the
 // key must not start one through the field instead.
 void dressLineInput(QLineEdit *edit, const QFont &font);
+
+// Rows kept by key: puts `order` into `layout` from its first place on,
+// moving only the widgets that are not in place, and shows them.
+void arrangeInLayout(QBoxLayout *layout, const std::vector<QWidget *> &order);
+// A row whose key is gone: out of the layout and hidden now, deleted once
+// the event being handled is over (it may be what sent it).
+void retireFromLayout(QBoxLayout *layout, QWidget *widget);
+
+// The area exactly 44 wide at the end of a recent row or entry line: the
+// reveal and delete buttons at its trailing edge (shown while hovering).
+struct TrailingArea {
+    QWidget *area = nullptr;
+    QHBoxLayout *row = nullptr;
+    PlainButton *reveal = nullptr;
+    PlainButton *trash = nullptr;
+};
+TrailingArea makeTrailingArea(qreal symbolSize, int trashHeight, const QString &deleteHelp, QWidget *parent);

@@ -2,15 +2,14 @@
 // display order and Ctrl+digit, the height rule, expanded groups and typing
 // kept across rebuilds and ticks, and the group row's actions clicked
 // through (rename, billable, duration, delete and the toast's Undo).
+#include "TimerWindows.h"
 #include "controls/CommitField.h"
 #include "controls/ToastBar.h"
-#include "model/EditFixture.h"
 #include "timer/RecentDaysList.h"
 #include "timer/RecentGroupRow.h"
 #include "timer/RecentRange.h"
 #include "timer/StartAgainList.h"
 
-#include <QEnterEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
@@ -21,22 +20,10 @@ constexpr qint64 day = 86400;
 
 } // namespace
 
+using namespace timerTest;
+
 class RecentWidgetsTest : public QObject {
     Q_OBJECT
-
-    static bool showActive(QWidget &window)
-    {
-        window.show();
-        window.activateWindow();
-        return QTest::qWaitForWindowActive(&window);
-    }
-
-    static bool tick(EditSession &s, int seconds)
-    {
-        const qint64 target = s.model->now() + seconds;
-        s.h.clock->fixedNow = double(target) + 0.25;
-        return QTest::qWaitFor([&] { return s.model->now() == target; });
-    }
 
     // The row whose latest entry has this description.
     static RecentGroupRow *rowOf(const RecentDaysList &list, const QString &description)
@@ -46,14 +33,6 @@ class RecentWidgetsTest : public QObject {
                 return row;
         }
         return nullptr;
-    }
-
-    static void hover(QWidget *widget)
-    {
-        QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
-        QCoreApplication::sendEvent(widget, &enter);
-        // The buttons it shows are laid out before the pointer reaches them.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     }
 
     // Types `text` over a field's contents and presses Return.

@@ -1,7 +1,7 @@
 // The timer controls in a window: the start/stop shortcut in each state,
 // Return on the quick-entry line, the dock's items and popover following the
 // timer, and typing in the composer surviving the clock.
-#include "model/EditFixture.h"
+#include "TimerWindows.h"
 #include "timer/DraftCommit.h"
 #include "timer/QuickEntryField.h"
 #include "timer/StartStopButton.h"
@@ -11,23 +11,10 @@
 #include <QLineEdit>
 #include <QShortcut>
 
+using namespace timerTest;
+
 class TimerWidgetsTest : public QObject {
     Q_OBJECT
-
-    static bool showActive(QWidget &window)
-    {
-        window.show();
-        window.activateWindow();
-        return QTest::qWaitForWindowActive(&window);
-    }
-
-    // The clock moves on by `seconds` and the model has ticked.
-    static bool tick(EditSession &s, int seconds)
-    {
-        const qint64 target = s.model->now() + seconds;
-        s.h.clock->fixedNow = double(target) + 0.25;
-        return QTest::qWaitFor([&] { return s.model->now() == target; });
-    }
 
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QStringLiteral("en_US"))); }
