@@ -9,13 +9,13 @@
 #include "model/UndoManager.h"
 
 #include <QAbstractButton>
+#include <QCalendarWidget>
 #include <QPointer>
 
 #include <functional>
 #include <vector>
 
 class AppModel;
-class QCalendarWidget;
 class QMenu;
 
 // Adds `items` to `menu`; a triggered item calls `run` with it.

@@ -406,3 +406,10 @@ void EntryRowView::contextMenuEvent(QContextMenuEvent *event)
     showMenu(menu, event->globalPos());
     event->accept();
 }
+
+EntryRowView *makeEntryEditor(AppModel &model, const TimeEntry &entry, UndoManager *undoManager)
+{
+    auto *card = new EntryRowView(model, entry, undoManager);
+    card->setFixedWidth(EntryRowView::editorWidth);
+    return card;
+}

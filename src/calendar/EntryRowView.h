@@ -105,3 +105,7 @@ private:
     QPushButton *m_revert = nullptr;
     QPointer<QMenu> m_menu;
 };
+
+// The card in a block's editor popover: 680 wide, never shown as selected.
+// The host passes each change of the entry on with setEntry().
+EntryRowView *makeEntryEditor(AppModel &model, const TimeEntry &entry, UndoManager *undoManager);
