@@ -55,6 +55,44 @@ void clearBackground(QWidget *widget)
 
 } // namespace
 
+EmptyDayView::EmptyDayView(QWidget *parent)
+    : QWidget(parent)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 60, 0, 60);
+    column->setSpacing(8);
+    column->addWidget(new EmptySymbol(this), 0, Qt::AlignHCenter);
+    m_title = dayLabel(QString(), 14, QFont::DemiBold, palette::textPrimary, this);
+    m_title->setAlignment(Qt::AlignHCenter);
+    column->addWidget(m_title, 0, Qt::AlignHCenter);
+    m_hint = dayLabel(QString(), 12, QFont::Normal, palette::textTertiary, this);
+    m_hint->setAlignment(Qt::AlignHCenter);
+    m_hint->setWordWrap(true);
+    m_hint->setMaximumWidth(440);
+    // Centred, as wide as it may be: its lines wrap at 440 and no sooner.
+    auto *hintRow = new QHBoxLayout;
+    hintRow->addStretch(1);
+    hintRow->addWidget(m_hint, 100);
+    hintRow->addStretch(1);
+    column->addLayout(hintRow);
+    column->addStretch(1);
+    connect(&Theme::instance(), &Theme::schemeChanged, this, &EmptyDayView::applyColors);
+    setToday(false);
+}
+
+void EmptyDayView::setToday(bool isToday)
+{
+    const DayList::EmptyTexts texts = DayList::emptyTexts(isToday);
+    m_title->setText(texts.title);
+    m_hint->setText(texts.hint);
+}
+
+void EmptyDayView::applyColors()
+{
+    tintText(m_title, palette::textPrimary);
+    tintText(m_hint, palette::textTertiary);
+}
+
 DayListView::DayListView(AppModel &model, UndoManager *undoManager, QWidget *parent)
     : QWidget(parent)
     , m_model(&model)
@@ -125,21 +163,7 @@ DayListView::DayListView(AppModel &model, UndoManager *undoManager, QWidget *par
     m_scrollAnimation->setDuration(500);
     m_scrollAnimation->setEasingCurve(QEasingCurve::OutCubic);
 
-    m_empty = new QWidget(this);
-    auto *empty = new QVBoxLayout(m_empty);
-    empty->setContentsMargins(0, 60, 0, 60);
-    empty->setSpacing(8);
-    m_emptySymbol = new EmptySymbol(m_empty);
-    empty->addWidget(m_emptySymbol, 0, Qt::AlignHCenter);
-    m_emptyTitle = dayLabel(QString(), 14, QFont::DemiBold, palette::textPrimary, m_empty);
-    m_emptyTitle->setAlignment(Qt::AlignHCenter);
-    empty->addWidget(m_emptyTitle, 0, Qt::AlignHCenter);
-    m_emptyHint = dayLabel(QString(), 12, QFont::Normal, palette::textTertiary, m_empty);
-    m_emptyHint->setAlignment(Qt::AlignHCenter);
-    m_emptyHint->setWordWrap(true);
-    m_emptyHint->setMaximumWidth(440);
-    empty->addWidget(m_emptyHint, 0, Qt::AlignHCenter);
-    empty->addStretch(1);
+    m_empty = new EmptyDayView(this);
     column->addWidget(m_empty, 1);
     m_empty->hide();
 
@@ -250,9 +274,7 @@ void DayListView::refreshEmpty()
     // flashes its empty texts while it loads.
     const bool empty = m_range.loaded() && m_range.entries().empty();
     const bool isToday = m_day == m_model->days().dayKey(m_model->now());
-    const DayList::EmptyTexts texts = DayList::emptyTexts(isToday);
-    m_emptyTitle->setText(texts.title);
-    m_emptyHint->setText(texts.hint);
+    m_empty->setToday(isToday);
     m_empty->setVisible(empty);
     m_scroll->setVisible(!empty);
 }
@@ -281,7 +303,5 @@ void DayListView::applyColors()
     tintText(m_untracked, palette::textPrimary);
     for (PlainLabel *caption : m_captions)
         tintText(caption, palette::textTertiary);
-    tintText(m_emptyTitle, palette::textPrimary);
-    tintText(m_emptyHint, palette::textTertiary);
     m_add->setIcon(glyphIcon(Glyph::plus, colorOf(palette::textPrimary), 12));
 }

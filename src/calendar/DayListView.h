@@ -27,6 +27,25 @@ class QScrollArea;
 class QShortcut;
 class QVBoxLayout;
 
+// What an empty day shows: a calendar symbol, a title and a hint, which
+// differ between today and any other day.
+class EmptyDayView : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit EmptyDayView(QWidget *parent = nullptr);
+
+    void setToday(bool isToday);
+    PlainLabel *title() const { return m_title; }
+    PlainLabel *hint() const { return m_hint; }
+
+private:
+    void applyColors();
+
+    PlainLabel *m_title = nullptr;
+    PlainLabel *m_hint = nullptr;
+};
+
 class DayListView : public QWidget {
     Q_OBJECT
 
@@ -50,7 +69,7 @@ public:
     EntryRowView *card(const QString &entryId) const { return m_cards.value(entryId); }
     QPushButton *addButton() const { return m_add; }
     QShortcut *addShortcut() const { return m_shortcut; }
-    QWidget *emptyView() const { return m_empty; }
+    EmptyDayView *emptyView() const { return m_empty; }
     QScrollArea *scrollArea() const { return m_scroll; }
     PlainLabel *trackedLabel() const { return m_tracked; }
 
@@ -84,8 +103,5 @@ private:
     QHash<QString, EntryRowView *> m_cards;
     QPropertyAnimation *m_scrollAnimation = nullptr;
 
-    QWidget *m_empty = nullptr;
-    PlainLabel *m_emptyTitle = nullptr;
-    PlainLabel *m_emptyHint = nullptr;
-    QWidget *m_emptySymbol = nullptr;
+    EmptyDayView *m_empty = nullptr;
 };

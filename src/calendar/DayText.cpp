@@ -6,8 +6,14 @@
 void tintText(QWidget *widget, const DynColor &color)
 {
     QPalette p = widget->palette();
-    p.setColor(QPalette::WindowText, colorOf(color));
-    p.setColor(QPalette::Text, colorOf(color));
+    const QColor shown = colorOf(color);
+    // Disabled (a locked entry's card) reads dimmed, as the standard widgets do.
+    const QColor dimmed = withOpacity(shown, 0.5);
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text}) {
+        p.setColor(QPalette::Active, role, shown);
+        p.setColor(QPalette::Inactive, role, shown);
+        p.setColor(QPalette::Disabled, role, dimmed);
+    }
     widget->setPalette(p);
 }
 

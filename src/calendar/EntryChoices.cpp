@@ -79,7 +79,9 @@ private:
         if (!m_model)
             return;
         const Catalog &catalog = m_model->catalog();
-        m_project->setText(menuText(catalog.projectLabel(m_projectId)));
+        const QString label = catalog.projectLabel(m_projectId);
+        m_project->setText(menuText(m_project->fontMetrics().elidedText(label, Qt::ElideRight, 130)));
+        m_project->setToolTip(toolTipText(label));
         const QString task = m_taskId && catalog.tasks.contains(*m_taskId) ? catalog.tasks.value(*m_taskId).name
                                                                           : QString();
         const bool hasTasks = !catalog.tasksOfProject(m_projectId).empty();

@@ -10,6 +10,7 @@
 #include "domain/TimeEntry.h"
 #include "model/UndoManager.h"
 
+#include <QMenu>
 #include <QPointer>
 #include <QWidget>
 
@@ -22,7 +23,6 @@ class EntryDayChip;
 class PlainButton;
 class PlainLabel;
 class QLabel;
-class QMenu;
 class QPushButton;
 
 class EntryRowView : public QWidget {
