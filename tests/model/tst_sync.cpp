@@ -160,6 +160,22 @@ private slots:
         QCOMPARE(s.model->pendingIds().size(), refusals);
     }
 
+    void aRefusalEchoingTheTokenIsStoredMasked()
+    {
+        Session s;
+        const QString token = s.account.token.token;
+        s.h.server.refuseChangesOf(QStringLiteral("e1"), QStringLiteral("Token %1 may not do this.").arg(token));
+        writeLocally(*s.model, localEntry(QStringLiteral("e1"), s.account.memberId));
+        s.settle();
+        s.model->requestSync();
+        s.settle();
+        const QString masked = QStringLiteral("Token \u2022\u2022\u2022 may not do this.");
+        QTRY_COMPARE(s.model->refused().value(QStringLiteral("e1")), masked);
+        const std::optional<PendingChange> stored
+            = s.model->db()->read([](Db &db) { return EntryStore::pending(db, QStringLiteral("e1")); });
+        QCOMPARE(stored->error, std::optional<QString>(masked));
+    }
+
     void aNoticeIsShownAndARefusalReplacesIt()
     {
         Session s;
@@ -274,9 +290,14 @@ private slots:
         s.model->requestSync();
         s.settle();
         QCOMPARE(s.model->syncStatus(), SyncStatus::failed(QStringLiteral("Down.")));
+        s.h.server.stallNext(Route::Events); // the stream stays down until released
         s.h.server.endEventStreams();
-        QTRY_VERIFY(s.h.server.openEventStreams() == 1);
+        QTRY_VERIFY(!s.model->liveConnected());
+        QVERIFY(s.h.server.waitForStalled(1));
         QCOMPARE(s.model->syncStatus(), SyncStatus::failed(QStringLiteral("Down.")));
+        // Back again, the stream asks for the round that mends the failure.
+        s.h.server.releaseStalled();
+        QTRY_COMPARE(s.model->syncStatus().kind, SyncStatus::Kind::Synced);
     }
 
     void theNetworkComingBackRestartsAStreamThatIsDown()
