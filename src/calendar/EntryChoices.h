@@ -1,52 +1,51 @@
 #pragma once
 
-// The project, task, tag and billable controls an entry card and the gap-fill
-// form host, behind one seam: the form and the card only show values and
-// hear picks, whichever controls stand behind it. Until the kit's project
-// button, task and tag menus and billable toggle are plugged in
-// (setEntryChoicesFactory), plain menu buttons stand in for them.
+// The project button, task menu, tag menu and billable toggle of an entry
+// card and of the gap-fill form, as one set: the host shows values in it
+// and hears the picks, and can ask whether one of its menus or its picker
+// is open.
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <optional>
 
 class AppModel;
+class BillableToggle;
+class ProjectButton;
+class TagMenu;
+class TaskMenu;
 class QWidget;
 
 class EntryChoices : public QObject {
     Q_OBJECT
 
 public:
-    using QObject::QObject;
+    // The controls are children of `parent`; the project label keeps at
+    // least `minProjectLabelWidth` when given (the card keeps its line steady).
+    EntryChoices(AppModel &model, QWidget *parent, std::optional<int> minProjectLabelWidth = std::nullopt);
 
-    virtual QWidget *projectControl() const = 0;
-    virtual QWidget *taskControl() const = 0;
-    virtual QWidget *tagControl() const = 0;
-    virtual QWidget *billableControl() const = 0;
+    ProjectButton *projectControl() const { return m_project; }
+    TaskMenu *taskControl() const { return m_task; }
+    TagMenu *tagControl() const { return m_tags; }
+    BillableToggle *billableControl() const { return m_billable; }
 
-    // The values shown; controls keep what they show until given new ones.
-    virtual void setValues(const std::optional<QString> &projectId, const std::optional<QString> &taskId,
-        const QStringList &tagIds, bool billable)
-        = 0;
-    // One of the controls has its menu or popover open.
-    virtual bool isOpen() const = 0;
+    // The values shown; the controls keep them until given new ones.
+    void setValues(const std::optional<QString> &projectId, const std::optional<QString> &taskId,
+        const QStringList &tagIds, bool billable);
+    // The project picker or a menu is open.
+    bool isOpen() const;
 
 signals:
     void projectPicked(const std::optional<QString> &projectId);
     void taskPicked(const std::optional<QString> &taskId);
     void tagsChanged(const QStringList &tagIds);
     void billableChanged(bool billable);
-};
 
-struct EntryChoicesOptions {
-    // The project label's least width (the card keeps its line steady).
-    std::optional<int> minProjectLabelWidth;
+private:
+    ProjectButton *m_project;
+    TaskMenu *m_task;
+    TagMenu *m_tags;
+    BillableToggle *m_billable;
 };
-
-// The controls are children of `parent`.
-using EntryChoicesFactory = std::function<EntryChoices *(AppModel &, QWidget *parent, const EntryChoicesOptions &)>;
-void setEntryChoicesFactory(EntryChoicesFactory factory);
-EntryChoices *makeEntryChoices(AppModel &model, QWidget *parent, const EntryChoicesOptions &options = {});

@@ -94,8 +94,8 @@ void EntryDayChip::open()
     calendar->setSelectedDate(EntryActions::chipDate(m_entry, m_model->days()));
     calendar->setAccessibleName(QStringLiteral("Day"));
     column->addWidget(calendar);
-    column->addWidget(dayLabel(
-        QStringLiteral("Moves the entry to that day at the same times."), 11, QFont::Normal, palette::textTertiary, content));
+    column->addWidget(dayLabel(QStringLiteral("Moves the entry to that day at the same times."), 11, QFont::Normal,
+        palette::textTertiary, content));
     popover->setContent(content);
     m_popover = popover;
     m_calendar = calendar;

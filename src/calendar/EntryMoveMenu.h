@@ -19,8 +19,8 @@ class AppModel;
 class QMenu;
 
 // Adds `items` to `menu`; a triggered item calls `run` with it.
-void addEntryMenuItems(QMenu *menu, const std::vector<EntryMenuItem> &items,
-    const std::function<void(const EntryMenuItem &)> &run);
+void addEntryMenuItems(
+    QMenu *menu, const std::vector<EntryMenuItem> &items, const std::function<void(const EntryMenuItem &)> &run);
 
 // The entry's day as a chip; a click opens a calendar under it, and a picked
 // day other than the entry's own moves the entry there at the same times.

@@ -1,15 +1,19 @@
 #include "calendar/EntryRowView.h"
 
+#include "calendar/DayText.h"
 #include "calendar/EntryActions.h"
 #include "calendar/EntryChoices.h"
 #include "calendar/EntryMoveMenu.h"
 #include "calendar/EntryRowRules.h"
-#include "calendar/DayText.h"
 #include "controls/CommitField.h"
+// EntryControls.h asks its includer for the popover and the picker.
+#include "controls/EntryControls.h"
 #include "controls/Fonts.h"
 #include "controls/Icons.h"
 #include "controls/PlainButton.h"
 #include "controls/PlainText.h"
+#include "controls/Popover.h"
+#include "controls/ProjectPicker.h"
 #include "controls/Theme.h"
 #include "domain/Amounts.h"
 #include "model/AppModel.h"
@@ -51,7 +55,8 @@ private:
 
 Mark *glyphMark(Glyph glyph, qreal size, const DynColor &color, QWidget *parent)
 {
-    return new Mark(QSize(int(size) + 4, int(size) + 4),
+    return new Mark(
+        QSize(int(size) + 4, int(size) + 4),
         [glyph, size, color](QPainter &p, const QRectF &box) { paintGlyph(p, glyph, box, colorOf(color), size); },
         parent);
 }
@@ -59,7 +64,8 @@ Mark *glyphMark(Glyph glyph, qreal size, const DynColor &color, QWidget *parent)
 // A red dot with a glow of its own colour.
 Mark *runningDot(QWidget *parent)
 {
-    return new Mark(QSize(12, 12),
+    return new Mark(
+        QSize(12, 12),
         [](QPainter &p, const QRectF &box) {
             const QColor red = colorOf(palette::red);
             const QPointF centre = box.center();
@@ -134,7 +140,7 @@ EntryRowView::EntryRowView(AppModel &model, const TimeEntry &entry, UndoManager 
 
     auto *line2 = new QHBoxLayout;
     line2->setSpacing(12);
-    m_choices = makeEntryChoices(model, m_content, EntryChoicesOptions {.minProjectLabelWidth = 90});
+    m_choices = new EntryChoices(model, m_content, 90);
     line2->addWidget(m_choices->projectControl());
     line2->addWidget(m_choices->taskControl());
     line2->addWidget(m_choices->tagControl());
@@ -183,15 +189,13 @@ EntryRowView::EntryRowView(AppModel &model, const TimeEntry &entry, UndoManager 
     // Each commit reads the entry as it is at that moment, not as it was
     // when the card was made.
     const auto commitWith = [this](auto rule) {
-        return [this, rule](const QString &text) {
-            return m_model && EntryRowRules::commit(*m_model, rule(m_entry, text));
-        };
+        return [this, rule](
+                   const QString &text) { return m_model && EntryRowRules::commit(*m_model, rule(m_entry, text)); };
     };
     m_description->setCommit(
         commitWith([](const TimeEntry &e, const QString &text) { return EntryRowRules::description(e, text); }));
-    m_duration->setCommit(commitWith([this](const TimeEntry &e, const QString &text) {
-        return EntryRowRules::duration(e, text, m_model->now());
-    }));
+    m_duration->setCommit(commitWith(
+        [this](const TimeEntry &e, const QString &text) { return EntryRowRules::duration(e, text, m_model->now()); }));
     m_start->setCommit(commitWith([this](const TimeEntry &e, const QString &text) {
         return EntryRowRules::start(e, text, m_model->now(), m_model->days());
     }));
@@ -276,9 +280,8 @@ void EntryRowView::refresh()
     const Days days = m_model->days();
     const bool locked = m_entry.invoiceId || m_entry.lockedAt;
     const bool running = !m_entry.endAt;
-    const std::optional<QString> refusal = m_model->refused().contains(m_entry.id)
-        ? std::optional(m_model->refused().value(m_entry.id))
-        : std::nullopt;
+    const std::optional<QString> refusal
+        = m_model->refused().contains(m_entry.id) ? std::optional(m_model->refused().value(m_entry.id)) : std::nullopt;
 
     // Only values go in: a field being edited keeps its text.
     m_description->setValue(m_entry.description);
@@ -384,8 +387,8 @@ void EntryRowView::openMoreMenu()
         return;
     auto *menu = new QMenu(this);
     QPointer<EntryRowView> self(this);
-    addEntryMenuItems(menu, EntryActions::rowMoreMenu(m_entry, m_model->now(), m_model->days()),
-        [self](const EntryMenuItem &item) {
+    addEntryMenuItems(
+        menu, EntryActions::rowMoreMenu(m_entry, m_model->now(), m_model->days()), [self](const EntryMenuItem &item) {
             if (self && self->m_model)
                 EntryActions::perform(*self->m_model, self->m_entry, item, self->m_undo);
         });

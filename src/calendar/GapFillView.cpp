@@ -3,8 +3,13 @@
 #include "calendar/DayText.h"
 #include "calendar/EntryChoices.h"
 #include "controls/Deferred.h"
+// EntryControls.h asks its includer for the popover and the picker.
+#include "controls/EntryControls.h"
 #include "controls/Fonts.h"
 #include "controls/PlainText.h"
+#include "controls/Popover.h"
+#include "controls/ProjectPicker.h"
+#include "controls/QuickEntryInput.h"
 #include "controls/Theme.h"
 #include "model/AppModel.h"
 
@@ -53,7 +58,9 @@ GapFillView::GapFillView(AppModel &model, const DayTimeline::Gap &gap, QWidget *
     m_chrome = new LineWell(this);
     auto *well = new QHBoxLayout(m_chrome);
     well->setContentsMargins(8, 6, 8, 6);
-    m_line = new QLineEdit(m_chrome);
+    m_line = new QuickEntryInput(&model, m_chrome);
+    // The suggestions hang under the well and start where the word starts.
+    m_line->setAnchor(m_chrome, 8);
     m_line->setFrame(false);
     m_line->setFont(uiFont(13));
     m_line->setPlaceholderText(GapFill::placeholder());
@@ -63,7 +70,7 @@ GapFillView::GapFillView(AppModel &model, const DayTimeline::Gap &gap, QWidget *
 
     auto *choices = new QHBoxLayout;
     choices->setSpacing(12);
-    m_choices = makeEntryChoices(model, this);
+    m_choices = new EntryChoices(model, this);
     choices->addWidget(m_choices->projectControl());
     choices->addWidget(m_choices->taskControl());
     choices->addWidget(m_choices->tagControl());
@@ -87,7 +94,10 @@ GapFillView::GapFillView(AppModel &model, const DayTimeline::Gap &gap, QWidget *
 
     connect(m_cancel, &QPushButton::clicked, this, &GapFillView::done);
     connect(m_add, &QPushButton::clicked, this, &GapFillView::submit);
-    connect(m_line, &QLineEdit::returnPressed, this, &GapFillView::submit);
+    // The line's Return that its suggestions did not take; the one key path.
+    connect(m_line, &QuickEntryInput::submitted, this, &GapFillView::submit);
+    connect(m_line, &QuickEntryInput::projectPicked, m_controller,
+        [this](const Project &project) { m_controller->pickProject(project.id); });
     connect(m_controller, &GapFillController::submittingChanged, this,
         [this] { m_add->setEnabled(!m_controller->isSubmitting()); });
     connect(m_controller, &GapFillController::done, this, &GapFillView::done);

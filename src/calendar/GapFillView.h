@@ -14,7 +14,7 @@
 
 class EntryChoices;
 class PlainLabel;
-class QLineEdit;
+class QuickEntryInput;
 class QPushButton;
 
 class GapFillView : public QWidget {
@@ -26,7 +26,7 @@ public:
     GapFillView(AppModel &model, const DayTimeline::Gap &gap, QWidget *parent = nullptr);
 
     GapFillController &controller() const { return *m_controller; }
-    QLineEdit *line() const { return m_line; }
+    QuickEntryInput *line() const { return m_line; }
     EntryChoices *choices() const { return m_choices; }
     QPushButton *cancelButton() const { return m_cancel; }
     QPushButton *addButton() const { return m_add; }
@@ -47,7 +47,7 @@ private:
     GapFillController *m_controller = nullptr;
     PlainLabel *m_header = nullptr;
     QWidget *m_chrome = nullptr;
-    QLineEdit *m_line = nullptr;
+    QuickEntryInput *m_line = nullptr;
     EntryChoices *m_choices = nullptr;
     QPushButton *m_cancel = nullptr;
     QPushButton *m_add = nullptr;

@@ -9,6 +9,7 @@
 #include "controls/CommitField.h"
 #include "controls/PlainButton.h"
 #include "controls/PlainText.h"
+#include "controls/QuickEntryInput.h"
 #include "model/EditFixture.h"
 
 #include <QApplication>
@@ -172,8 +173,8 @@ private slots:
 
         // A right click on a disabled field reaches the card's menu.
         CommitField *field = card->descriptionField();
-        QContextMenuEvent event(QContextMenuEvent::Mouse, field->rect().center(),
-            field->mapToGlobal(field->rect().center()));
+        QContextMenuEvent event(
+            QContextMenuEvent::Mouse, field->rect().center(), field->mapToGlobal(field->rect().center()));
         QApplication::sendEvent(field, &event);
         QTRY_VERIFY(card->openMenu() && card->openMenu()->isVisible());
         QStringList items;
@@ -202,7 +203,8 @@ private slots:
         QVERIFY(!view->addButton()->isDefault() && !view->addButton()->autoDefault());
 
         s.h.server.stallNext(Route::CreateTag);
-        QTest::keyClicks(view->line(), QStringLiteral("Plan sprint #roadmap"));
+        // The space ends the tag word, so no suggestion takes the Return.
+        QTest::keyClicks(view->line(), QStringLiteral("Plan sprint #roadmap "));
         QTest::keyClick(view->line(), Qt::Key_Return);
         QVERIFY(view->controller().isSubmitting());
         QVERIFY(!view->addButton()->isEnabled());

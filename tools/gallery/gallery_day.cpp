@@ -8,6 +8,7 @@
 #include "calendar/EntryRowView.h"
 #include "calendar/GapFillView.h"
 #include "controls/Popover.h"
+#include "controls/QuickEntryInput.h"
 #include "model/AppModel.h"
 
 #include <QLineEdit>
