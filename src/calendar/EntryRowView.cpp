@@ -337,8 +337,11 @@ void EntryRowView::watchPresses(QObject *object)
 
 bool EntryRowView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
-        emit pressed();
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+        // A click selects; the right button only opens the menu.
+        if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+            emit pressed();
+    }
     else if (event->type() == QEvent::ChildAdded) {
         QObject *child = static_cast<QChildEvent *>(event)->child();
         if (child->isWidgetType())

@@ -64,7 +64,7 @@ public:
     QMenu *openMenu() const { return m_menu; }
 
 signals:
-    // A press anywhere on the card, its controls included (it is not taken from them).
+    // A left press anywhere on the card, its controls included (it is not taken from them).
     void pressed();
 
 protected:
