@@ -103,6 +103,8 @@ void EntryDayChip::open()
     connect(calendar, &QCalendarWidget::clicked, this, &EntryDayChip::pick);
     connect(calendar, &QCalendarWidget::activated, this, &EntryDayChip::pick);
     connect(popover, &Popover::closed, this, [this, popover] {
+        m_popover = nullptr;
+        m_calendar = nullptr;
         popover->deleteLater();
         update();
     });

@@ -341,8 +341,7 @@ bool EntryRowView::eventFilter(QObject *watched, QEvent *event)
         // A click selects; the right button only opens the menu.
         if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
             emit pressed();
-    }
-    else if (event->type() == QEvent::ChildAdded) {
+    } else if (event->type() == QEvent::ChildAdded) {
         QObject *child = static_cast<QChildEvent *>(event)->child();
         if (child->isWidgetType())
             watchPresses(child);

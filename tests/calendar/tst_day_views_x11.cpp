@@ -9,6 +9,7 @@
 #include "controls/CommitField.h"
 #include "controls/PlainButton.h"
 #include "controls/PlainText.h"
+#include "controls/Popover.h"
 #include "controls/QuickEntryInput.h"
 #include "model/EditFixture.h"
 
@@ -116,6 +117,44 @@ private slots:
         QVERIFY(menu->isVisible());
         QCOMPARE(day->card(QStringLiteral("morning")), morning);
         menu->close();
+    }
+
+    void theDateChipMovesToThePickedDay()
+    {
+        EditSession s;
+        QVERIFY(s.start());
+        s.put(QStringLiteral("morning"), t(9), t(10));
+        s.model->startTimer(draftFor(QStringLiteral("Standup")), t(11));
+        QVERIFY(s.settle());
+        auto *day = new DayListView(*s.model, &s.undo);
+        day->setDay(today);
+        auto w = window(day);
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QTRY_COMPARE(day->cards().size(), size_t(2));
+        // A running entry cannot move.
+        QVERIFY(!day->cards().front()->dayChip()->isEnabled());
+
+        EntryRowView *card = day->card(QStringLiteral("morning"));
+        EntryDayChip *chip = card->dayChip();
+        QTest::mouseClick(chip, Qt::LeftButton);
+        QTRY_VERIFY(chip->popover() && chip->popover()->isVisible());
+        QPointer<Popover> popover = chip->popover();
+        QCOMPARE(chip->calendar()->selectedDate(), QDate(2024, 3, 5));
+        // The clock ticks and the running card changes: the calendar stays open.
+        const QString duration = day->cards().front()->durationField()->text();
+        s.h.clock->fixedNow = *s.h.clock->fixedNow + 120;
+        QTRY_VERIFY(day->cards().front()->durationField()->text() != duration);
+        QVERIFY(popover && popover->isVisible());
+
+        // Return on a picked date moves the entry there at the same times.
+        chip->calendar()->setSelectedDate(QDate(2024, 3, 8));
+        QWidget *days = chip->calendar()->focusWidget();
+        QVERIFY(days);
+        QTest::keyClick(days, Qt::Key_Return);
+        QTRY_VERIFY(!popover);
+        QTRY_COMPARE(s.stored(QStringLiteral("morning"))->startAt, t(9) + 3 * 86400);
+        QCOMPARE(*s.stored(QStringLiteral("morning"))->endAt, t(10) + 3 * 86400);
+        QTRY_COMPARE(day->cards().size(), size_t(1));
     }
 
     void addEntryWithTheButtonAndCtrlN()
