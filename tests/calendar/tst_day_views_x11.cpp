@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QVBoxLayout>
@@ -191,6 +192,37 @@ private slots:
         // The draft itself is left as it was; the latest start is on top.
         QCOMPARE(s.model->draft().description, QStringLiteral("Typed for the next timer"));
         QCOMPARE(day->cards().front()->entry().startAt, t(10) - 86400);
+    }
+
+    void theHostsSelectionScrollsItsCardToTheMiddle()
+    {
+        EditSession s;
+        QVERIFY(s.start());
+        for (int hour = 1; hour <= 10; ++hour)
+            s.put(QStringLiteral("h%1").arg(hour), t(hour), t(hour, 45));
+        auto *day = new DayListView(*s.model, &s.undo);
+        day->setDay(today);
+        auto w = window(day, {760, 360});
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QTRY_COMPARE(day->cards().size(), size_t(10));
+        QScrollBar *bar = day->scrollArea()->verticalScrollBar();
+        QCOMPARE(bar->value(), 0);
+
+        QSignalSpy changed(day, &DayListView::selectionChanged);
+        day->setSelection(QStringLiteral("h3"));
+        QCOMPARE(changed.count(), 1);
+        EntryRowView *card = day->card(QStringLiteral("h3"));
+        QVERIFY(card->isSelected());
+        const auto middleOfCard = [&] { return card->mapTo(day->scrollArea()->viewport(), card->rect().center()).y(); };
+        QTRY_VERIFY(std::abs(middleOfCard() - day->scrollArea()->viewport()->height() / 2) <= 2);
+        // An id not in the list scrolls nothing.
+        const int value = bar->value();
+        day->setSelection(QStringLiteral("elsewhere"));
+        // Its deferred step runs on the next turn of the loop.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->value(), value);
+        QVERIFY(!card->isSelected());
     }
 
     void aLockedCardKeepsItsContextMenu()
