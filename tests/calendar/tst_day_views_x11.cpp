@@ -45,6 +45,19 @@ std::unique_ptr<QWidget> window(QWidget *view, QSize size = {760, 560})
     return w;
 }
 
+// Today with a finished morning entry and a timer running since 11:00, in a window.
+bool showMorningAndTimer(EditSession &s, DayListView *&day, std::unique_ptr<QWidget> &w)
+{
+    s.put(QStringLiteral("morning"), t(9), t(10));
+    s.model->startTimer(draftFor(QStringLiteral("Standup")), t(11));
+    if (!s.settle())
+        return false;
+    day = new DayListView(*s.model, &s.undo);
+    day->setDay(today);
+    w = window(day);
+    return QTest::qWaitForWindowActive(w.get()) && QTest::qWaitFor([day] { return day->cards().size() == 2; }, 5000);
+}
+
 } // namespace
 
 class DayViewsTest : public QObject {
@@ -57,14 +70,9 @@ private slots:
     {
         EditSession s;
         QVERIFY(s.start());
-        s.put(QStringLiteral("morning"), t(9), t(10));
-        s.model->startTimer(draftFor(QStringLiteral("Standup")), t(11));
-        QVERIFY(s.settle());
-        auto *day = new DayListView(*s.model, &s.undo);
-        day->setDay(today);
-        auto w = window(day);
-        QVERIFY(QTest::qWaitForWindowActive(w.get()));
-        QTRY_COMPARE(day->cards().size(), size_t(2));
+        DayListView *day = nullptr;
+        std::unique_ptr<QWidget> w;
+        QVERIFY(showMorningAndTimer(s, day, w));
         EntryRowView *running = day->cards().front();
         QVERIFY(!running->entry().endAt);
         const QString runningId = running->entryId();
@@ -107,15 +115,15 @@ private slots:
         EntryRowView *morning = day->card(QStringLiteral("morning"));
         QTest::mouseClick(morning->moreButton(), Qt::LeftButton);
         QTRY_VERIFY(morning->openMenu() && morning->openMenu()->isVisible());
-        QMenu *menu = morning->openMenu();
+        const QPointer<QMenu> menu = morning->openMenu();
         s.h.server.changeEntry(
             s.account.orgId, later.id, [](TimeEntry &e) { e.description = QStringLiteral("Review again"); });
         s.model->requestSync();
         QTRY_COMPARE(day->card(later.id)->descriptionField()->text(), QStringLiteral("Review again"));
         s.h.clock->fixedNow = *s.h.clock->fixedNow + 60;
         QTRY_VERIFY(running->durationField()->text() != duration);
-        QCOMPARE(morning->openMenu(), menu);
-        QVERIFY(menu->isVisible());
+        QVERIFY(menu && menu->isVisible());
+        QCOMPARE(morning->openMenu(), menu.data());
         QCOMPARE(day->card(QStringLiteral("morning")), morning);
         menu->close();
     }
@@ -124,14 +132,9 @@ private slots:
     {
         EditSession s;
         QVERIFY(s.start());
-        s.put(QStringLiteral("morning"), t(9), t(10));
-        s.model->startTimer(draftFor(QStringLiteral("Standup")), t(11));
-        QVERIFY(s.settle());
-        auto *day = new DayListView(*s.model, &s.undo);
-        day->setDay(today);
-        auto w = window(day);
-        QVERIFY(QTest::qWaitForWindowActive(w.get()));
-        QTRY_COMPARE(day->cards().size(), size_t(2));
+        DayListView *day = nullptr;
+        std::unique_ptr<QWidget> w;
+        QVERIFY(showMorningAndTimer(s, day, w));
         // A running entry cannot move.
         QVERIFY(!day->cards().front()->dayChip()->isEnabled());
 
