@@ -10,8 +10,9 @@
 #include "model/AppModel.h"
 #include "shell/ShellGlyphs.h"
 #include "shell/ShellLabels.h"
-#include "timer/SyncBadgeState.h"
-#include "timer/TimerComposerController.h"
+#include "timer/RecentDaysList.h"
+#include "timer/SyncBadge.h"
+#include "timer/TimerComposer.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -36,60 +37,6 @@ protected:
     }
 };
 
-// What stands where a view of the timer belongs until one is given.
-QWidget *placeholder(const QString &text, int height)
-{
-    auto *label = paletteLabel(text, uiFont(12), palette::textTertiary);
-    label->setAlignment(Qt::AlignCenter);
-    label->setMinimumHeight(height);
-    return label;
-}
-
-// The sync state as a dot and a line, until the sync badge is given.
-class SyncLine : public QWidget {
-public:
-    explicit SyncLine(AppModel *model)
-        : m_model(model)
-    {
-        setFont(uiFont(11.5));
-        for (auto signal : {&AppModel::syncStatusChanged, &AppModel::pendingIdsChanged, &AppModel::refusedChanged,
-                 &AppModel::liveConnectedChanged, &AppModel::sessionEndedChanged, &AppModel::credentialsChanged})
-            connect(model, signal, this, [this] {
-                updateGeometry();
-                update();
-            });
-    }
-
-    QSize sizeHint() const override
-    {
-        const SyncBadgeState state = m_model ? SyncBadgeState::of(*m_model) : SyncBadgeState();
-        return {14 + fontMetrics().horizontalAdvance(state.text), fontMetrics().height() + 4};
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        if (!m_model)
-            return;
-        const SyncBadgeState state = SyncBadgeState::of(*m_model);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const DynColor &tone = state.tone == SyncBadgeState::Tone::Red ? palette::red
-            : state.tone == SyncBadgeState::Tone::Teal                 ? palette::teal
-            : state.tone == SyncBadgeState::Tone::Orange               ? palette::orange
-                                                                       : palette::separator;
-        p.setPen(Qt::NoPen);
-        p.setBrush(colorOf(tone));
-        p.drawEllipse(QPointF(4, height() / 2.0), 3.5, 3.5);
-        p.setPen(colorOf(palette::textSecondary));
-        p.drawText(rect().adjusted(14, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
-            fontMetrics().elidedText(state.text, Qt::ElideRight, width() - 14));
-    }
-
-private:
-    QPointer<AppModel> m_model;
-};
-
 QWidget *padded(QWidget *inner, int left, int top, int right, int bottom)
 {
     auto *box = new QWidget;
@@ -102,16 +49,26 @@ QWidget *padded(QWidget *inner, int left, int top, int right, int bottom)
 
 } // namespace
 
-MenuPanelParts MenuPanelParts::placeholders()
+MenuPanelParts MenuPanelParts::standard()
 {
     MenuPanelParts parts;
-    parts.composer = [](AppModel *model, std::function<void()>) {
-        auto *widget = placeholder(QStringLiteral("Timer composer"), 96);
-        auto *controller = new TimerComposerController(model, widget);
-        return Composer {widget, [controller](const std::optional<QString> &id) { controller->applyProject(id); }};
+    parts.composer = [](AppModel *model, std::function<void()> pickProject) {
+        TimerComposer::Options options;
+        options.large = true;
+        options.onPickProject = std::move(pickProject);
+        // No undo manager: the Undo of a changed start lives in the toast only.
+        auto *composer = new TimerComposer(model, std::move(options));
+        return Composer {composer, [composer](const std::optional<QString> &id) { composer->applyProject(id); }};
     };
-    parts.recentList = [](AppModel *, auto, auto) { return placeholder(QStringLiteral("Recent work"), 160); };
-    parts.syncBadge = [](AppModel *model) -> QWidget * { return new SyncLine(model); };
+    parts.recentList = [](AppModel *model, auto pickProject, auto reveal) -> QWidget * {
+        RecentDaysList::Options options;
+        options.shortcuts = true;
+        options.maxHeight = MenuPanel::recentListHeight;
+        options.onPickProject = std::move(pickProject);
+        options.onReveal = std::move(reveal);
+        return new RecentDaysList(model, std::move(options));
+    };
+    parts.syncBadge = [](AppModel *model) -> QWidget * { return new SyncBadge(model); };
     parts.projectPicker = [](AppModel *model, const std::optional<QString> &selected, auto pick, auto cancel) {
         auto *picker = new ProjectPicker(model, selected);
         QObject::connect(picker, &ProjectPicker::picked, picker, pick);
@@ -123,7 +80,7 @@ MenuPanelParts MenuPanelParts::placeholders()
 
 MenuPanelParts MenuPanelParts::completed(MenuPanelParts parts)
 {
-    MenuPanelParts stand = placeholders();
+    MenuPanelParts stand = standard();
     if (!parts.composer)
         parts.composer = std::move(stand.composer);
     if (!parts.recentList)

@@ -4,8 +4,8 @@
 // sign-in; signed in, the timer composer, the toast, the recent work to
 // start again and a footer with the sync state and the buttons that open
 // the window, the settings or quit; and a page for picking the project of
-// the timer or of a recent group. The views of the timer it shows come from
-// factories, so the panel does not depend on how they are built.
+// the timer or of a recent group. The views it shows come from factories, so
+// that a test or the gallery can put others in their place.
 
 #include "timer/RecentDays.h"
 
@@ -42,10 +42,9 @@ struct MenuPanelParts {
         std::function<void(const std::optional<QString> &)> pick, std::function<void()> cancel)>
         projectPicker;
 
-    // The controls kit's project picker, and stand-ins that say what
-    // belongs there for the views of the timer not given.
-    static MenuPanelParts placeholders();
-    // `parts` with every missing factory taken from the stand-ins.
+    // The timer's own views and the controls kit's project picker.
+    static MenuPanelParts standard();
+    // `parts` with every missing factory taken from the standard ones.
     static MenuPanelParts completed(MenuPanelParts parts);
 };
 

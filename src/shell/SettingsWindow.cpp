@@ -62,7 +62,7 @@ SettingsWindow::SettingsWindow(AppModel *model, Services services, QWidget *pare
     setWindowTitle(QStringLiteral("Kestrelmoor Settings"));
     setAttribute(Qt::WA_QuitOnClose, false);
     if (!m_services.syncBadge)
-        m_services.syncBadge = MenuPanelParts::placeholders().syncBadge;
+        m_services.syncBadge = MenuPanelParts::standard().syncBadge;
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_tabs = new QTabWidget;

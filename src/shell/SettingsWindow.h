@@ -30,7 +30,7 @@ public:
     struct Services {
         GlobalHotKey *hotKey = nullptr;
         Updater *updater = nullptr;
-        // The sync state's badge; a plain text of the state when absent.
+        // The sync state's badge; the timer's SyncBadge when absent.
         std::function<QWidget *(AppModel *)> syncBadge;
         // What the autostart entry starts.
         QString executable;
