@@ -131,8 +131,15 @@ StatusItemController::StatusItemController(AppModel *model, MenuPanelParts parts
     trackTitle();
     // Shown even where no tray runs yet: a tray that starts later takes it in.
     m_tray->show();
-    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] {
-        if (isPanelVisible())
+    // Only a panel that had the focus can lose it: until its own focus
+    // arrives (late on a busy display), the focus leaving an earlier window
+    // says nothing about the panel.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focus) {
+        if (!isPanelVisible())
+            return;
+        if (focus && focus == m_panel->windowHandle())
+            m_panelHadFocus = true;
+        else if (m_panelHadFocus)
             QTimer::singleShot(keyLossDelayMs, this, &StatusItemController::checkKeyLoss);
     });
 }
@@ -225,6 +232,7 @@ void StatusItemController::showPanel()
     const QPoint at = item.isValid() ? PanelPlacement::position(item, size, available)
                                      : PanelPlacement::fallbackPosition(size, available);
     m_panel->setGeometry(QRect(at, size));
+    m_panelHadFocus = false;
     m_panel->show();
     m_panel->raise();
     m_panel->activateWindow();
@@ -232,8 +240,11 @@ void StatusItemController::showPanel()
     // before Qt noticed it had gone: the focus window then does not change,
     // and the widgets never learn that their window is active again (its
     // shortcuts would not work).
-    if (QGuiApplication::focusWindow() == m_panel->windowHandle() && QApplication::activeWindow() != m_panel)
-        QApplication::setActiveWindow(m_panel);
+    if (QGuiApplication::focusWindow() == m_panel->windowHandle()) {
+        m_panelHadFocus = true;
+        if (QApplication::activeWindow() != m_panel)
+            QApplication::setActiveWindow(m_panel);
+    }
     emit panelVisibleChanged(true);
 }
 

@@ -96,6 +96,7 @@ private:
     bool m_iconSet = false;
     bool m_iconRunning = false;
     bool m_followsClock = false;
+    bool m_panelHadFocus = false;
     PanelPlacement::ToggleDebounce m_debounce;
     QElapsedTimer m_monotonic;
 };

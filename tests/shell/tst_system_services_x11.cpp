@@ -98,7 +98,7 @@ private slots:
         QTest::keyClick(item->panel(), Qt::Key_Escape);
         QVERIFY(!item->isPanelVisible());
 
-        // The footer's Settings button: the panel closes and the settings open.
+        // The footer's Settings button: the panel closes and the settings come forward.
         services.toggleTimerPanel();
         QTRY_VERIFY(item->panel()->isActiveWindow());
         auto *settings = item->panel()->findChild<QAbstractButton *>(QStringLiteral("settings"));
