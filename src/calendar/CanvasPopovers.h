@@ -1,8 +1,9 @@
 #pragma once
 
-// What the canvases' popovers hold, behind factories so that the full entry
-// card and the full gap-fill form plug in without the canvases knowing them:
-// the block editor (an entry's card, 680 wide) and the gap-fill form.
+// What the canvases' popovers hold, behind factories so that the canvases
+// need not know the entry card and the gap-fill form (tests and the gallery
+// may put others in): the block editor (an entry's card, 680 wide) and the
+// gap-fill form.
 
 #include "domain/DayTimeline.h"
 #include "domain/TimeEntry.h"
@@ -23,14 +24,13 @@ struct EntryEditor {
 };
 using EntryEditorFactory = std::function<EntryEditor(AppModel &, const TimeEntry &, UndoManager *)>;
 
-// The editor until the entry card is plugged in: the entry's title, times
-// and project, as plain text.
-EntryEditor entryEditorPlaceholder(AppModel &model, const TimeEntry &entry, UndoManager *undoManager);
+// The entry's card, updated in place.
+EntryEditor entryCardEditor(AppModel &model, const TimeEntry &entry, UndoManager *undoManager);
 
 // A gap's form; `done` closes its popover.
 using GapFormFactory = std::function<QWidget *(AppModel &, const DayTimeline::Gap &, std::function<void()> done)>;
 
-// The gap-fill form with a plain line for the quick entry.
+// The gap-fill form with its quick-entry line and entry controls.
 QWidget *gapFillForm(AppModel &model, const DayTimeline::Gap &gap, std::function<void()> done);
 
 // The width of the entry card in a block's popover, and the margin around it.

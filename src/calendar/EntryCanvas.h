@@ -143,7 +143,7 @@ private:
     bool m_doubleClick = false;
     std::optional<QString> m_shownSelection;
 
-    EntryEditorFactory m_editorFactory = entryEditorPlaceholder;
+    EntryEditorFactory m_editorFactory = entryCardEditor;
     GapFormFactory m_gapFormFactory = gapFillForm;
     QPointer<Popover> m_editor;
     QString m_editorId;

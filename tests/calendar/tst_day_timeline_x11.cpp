@@ -5,7 +5,8 @@
 // editor, a click on a gap opens its form, "Add Time" adds at the right
 // click; each time the database holds the result.
 #include "calendar/DayTimelineView.h"
-#include "calendar/GapFillForm.h"
+#include "calendar/GapFillView.h"
+#include "controls/QuickEntryInput.h"
 #include "calendar/KeyedEntryRange.h"
 #include "model/EditFixture.h"
 
@@ -197,7 +198,7 @@ private slots:
         QVERIFY(std::find(gaps.begin(), gaps.end(), DayTimeline::Gap {at(15), at(16)}) != gaps.end());
         xinput::click(pointAt(15 * 60 + 30));
         QTRY_VERIFY(canvas()->gapPopover() && canvas()->gapPopover()->isVisible());
-        auto *form = canvas()->gapPopover()->findChild<GapFillForm *>();
+        auto *form = canvas()->gapPopover()->findChild<GapFillView *>();
         QVERIFY(form);
         QTRY_VERIFY(form->line()->hasFocus());
         for (const KeySym key : {XK_R, XK_e, XK_v, XK_i, XK_e, XK_w})
