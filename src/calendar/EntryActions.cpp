@@ -142,17 +142,6 @@ std::optional<QString> pickedDay(const TimeEntry &entry, const QDate &picked, co
     return key;
 }
 
-EntryDraft draftOf(const TimeEntry &entry)
-{
-    EntryDraft draft;
-    draft.description = entry.description;
-    draft.projectId = entry.projectId;
-    draft.taskId = entry.taskId;
-    draft.tagIds = entry.tagIds;
-    draft.billable = entry.billable;
-    return draft;
-}
-
 void startAgain(AppModel &model, const TimeEntry &entry)
 {
     model.startTimer(draftOf(entry));

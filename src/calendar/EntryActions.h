@@ -75,8 +75,6 @@ std::optional<QString> pickedDay(const TimeEntry &entry, const QDate &picked, co
 
 // ---- doing it ----
 
-// The entry's description, project, task, tags and billable flag.
-EntryDraft draftOf(const TimeEntry &entry);
 // A new timer from now with the entry's content.
 void startAgain(AppModel &model, const TimeEntry &entry);
 // A finished copy over the same time (to now for a running entry); no undo, no toast.

@@ -246,3 +246,14 @@ QColor AppModel::projectColor(const std::optional<QString> &projectId, ColorSche
     }
     return QColor::fromRgbF(float(colour.red), float(colour.green), float(colour.blue), float(colour.alpha));
 }
+
+EntryDraft draftOf(const TimeEntry &entry)
+{
+    EntryDraft draft;
+    draft.description = entry.description;
+    draft.projectId = entry.projectId;
+    draft.taskId = entry.taskId;
+    draft.tagIds = entry.tagIds;
+    draft.billable = entry.billable;
+    return draft;
+}

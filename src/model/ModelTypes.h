@@ -5,6 +5,8 @@
 // request to show an entry in the calendar, and the identity of an undoable
 // edit.
 
+#include "domain/TimeEntry.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -71,6 +73,10 @@ struct EntryDraft {
 
     friend bool operator==(const EntryDraft &, const EntryDraft &) = default;
 };
+
+// The same work again: an entry's description, project, task, tags and its
+// own billable flag (set, not left to the project's default).
+EntryDraft draftOf(const TimeEntry &entry);
 
 // A request that the main window switch to its calendar and show one entry.
 // Each request has its own id, so asking twice for the same entry is two requests.

@@ -14,17 +14,6 @@ std::vector<TimerMenuItem> timerMenuItems(bool running, bool signedIn)
     return items;
 }
 
-EntryDraft startAgainDraft(const TimeEntry &running)
-{
-    EntryDraft draft;
-    draft.description = running.description;
-    draft.projectId = running.projectId;
-    draft.taskId = running.taskId;
-    draft.tagIds = running.tagIds;
-    draft.billable = running.billable;
-    return draft;
-}
-
 TimerCommands::TimerCommands(AppModel *model, QObject *parent)
     : QObject(parent)
     , m_model(model)
@@ -55,7 +44,7 @@ void TimerCommands::trigger(TimerMenuItem::Action action)
         break;
     case TimerMenuItem::Action::StartAgain:
         if (const auto &running = m_model->running())
-            m_model->startTimer(startAgainDraft(*running));
+            m_model->startTimer(draftOf(*running));
         break;
     case TimerMenuItem::Action::OpenTimerPanel:
         emit toggleTimerPanel();

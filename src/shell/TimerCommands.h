@@ -25,9 +25,6 @@ struct TimerMenuItem {
 
 std::vector<TimerMenuItem> timerMenuItems(bool running, bool signedIn);
 
-// The same work again: the running entry's description, project, task, tags
-// and billable flag (set, not left to the project).
-EntryDraft startAgainDraft(const TimeEntry &running);
 
 class TimerCommands : public QObject {
     Q_OBJECT

@@ -73,20 +73,9 @@ std::vector<TimeEntry> current(const AppModel &model, const std::vector<TimeEntr
     return out;
 }
 
-EntryDraft againDraft(const TimeEntry &entry)
-{
-    EntryDraft draft;
-    draft.description = entry.description;
-    draft.projectId = entry.projectId;
-    draft.taskId = entry.taskId;
-    draft.tagIds = entry.tagIds;
-    draft.billable = entry.billable;
-    return draft;
-}
-
 void startAgain(AppModel &model, const TimeEntry &entry)
 {
-    model.startTimer(againDraft(entry));
+    model.startTimer(draftOf(entry));
 }
 
 bool rename(AppModel &model, const RecentDays::Group &group, const QString &typed)

@@ -68,9 +68,8 @@ namespace RecentActions {
 // that write had changed. Without a session the copies stand.
 std::vector<TimeEntry> current(const AppModel &model, const std::vector<TimeEntry> &entries);
 
-// A new timer from the entry: description, project, task, tags and its own
-// billable flag; it starts now and stops any other running one.
-EntryDraft againDraft(const TimeEntry &entry);
+// A new timer from the entry (its `draftOf`); it starts now and stops any
+// other running one.
 void startAgain(AppModel &model, const TimeEntry &entry);
 
 // The typed description, trimmed, on every open entry of the group. False

@@ -107,7 +107,7 @@ private slots:
         const TimeEntry again = *s.model->running();
         QCOMPARE(s.stored(first.id)->endAt, std::optional<qint64>(noon + 60));
         QCOMPARE(again.startAt, noon + 60);
-        QCOMPARE(startAgainDraft(first), startAgainDraft(again));
+        QCOMPARE(draftOf(first), draftOf(again));
         QCOMPARE(again.billable, false); // set from the entry, not the project's default
 
         commands.trigger(TimerMenuItem::Action::StopTimer);
