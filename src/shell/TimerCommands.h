@@ -39,7 +39,7 @@ public:
     void trigger(TimerMenuItem::Action action);
     // A start from the draft is waiting for the model (a tag being made):
     // another one is ignored until it ends, as in the dock.
-    bool isStarting() const { return m_starting; }
+    bool isStarting() const;
 
 signals:
     // The items or their enabling may differ.
@@ -51,5 +51,4 @@ private:
     static QCoro::Task<void> startFromDraft(QPointer<TimerCommands> self, QPointer<AppModel> model);
 
     QPointer<AppModel> m_model;
-    bool m_starting = false;
 };

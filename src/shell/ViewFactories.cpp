@@ -1,0 +1,86 @@
+#include "shell/ViewFactories.h"
+
+#include "controls/Fonts.h"
+#include "controls/PlainText.h"
+#include "controls/Theme.h"
+#include "model/AppModel.h"
+#include "timer/DraftCommit.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <QCoroTask>
+
+namespace {
+
+// A view still to come: its name, so the window's layout can be judged.
+QWidget *placeholder(const QString &name, QWidget *parent = nullptr)
+{
+    auto *label = new PlainLabel(name, parent);
+    label->setObjectName(QStringLiteral("placeholder"));
+    label->setAlignment(Qt::AlignCenter);
+    label->setFont(uiFont(13));
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, colorOf(palette::textTertiary));
+    label->setPalette(pal);
+    return label;
+}
+
+QCoro::Task<void> submit(QPointer<QLineEdit> field, QPointer<AppModel> model, QString text)
+{
+    if (!model)
+        co_return;
+    const DraftCommit::Outcome outcome = co_await DraftCommit::of(model)->submitLine(text);
+    if (field && outcome == DraftCommit::Outcome::Emptied && field->text() == text)
+        field->clear();
+}
+
+} // namespace
+
+namespace ViewFactories {
+
+QWidget *section(MainSection section, AppModel *, UndoManager *, SectionContext *)
+{
+    switch (section) {
+    case MainSection::Day:
+        return placeholder(QStringLiteral("Day"));
+    case MainSection::Week:
+        return placeholder(QStringLiteral("Week"));
+    case MainSection::Calendar:
+        return placeholder(QStringLiteral("Calendar"));
+    }
+    return placeholder(QString());
+}
+
+QWidget *timerDock(AppModel *model, UndoManager *)
+{
+    // Until the dock lands: the quick-entry line alone, committing through
+    // the same guard as every other start.
+    auto *field = new QLineEdit;
+    field->setObjectName(QStringLiteral("quickEntry"));
+    field->setPlaceholderText(QStringLiteral("What are you working on?"));
+    field->setFont(uiFont(14));
+    field->setMinimumHeight(40);
+    field->setMaximumWidth(720);
+    QObject::connect(field, &QLineEdit::returnPressed, field,
+        [field, model] { submit(field, model, field->text()); });
+    return field;
+}
+
+QWidget *startAgainList(AppModel *)
+{
+    return placeholder(QStringLiteral("Start again"));
+}
+
+QWidget *syncBadge(AppModel *)
+{
+    return placeholder(QStringLiteral("Sync"));
+}
+
+QWidget *dayTimeline(AppModel *, UndoManager *, SectionContext *)
+{
+    return placeholder(QStringLiteral("Timeline"));
+}
+
+} // namespace ViewFactories
