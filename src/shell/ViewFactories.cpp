@@ -63,6 +63,16 @@ QWidget *timerDock(AppModel *model, UndoManager *)
     field->setFont(uiFont(14));
     field->setMinimumHeight(40);
     field->setMaximumWidth(720);
+    // The line is the draft's description, as in the dock.
+    QObject::connect(field, &QLineEdit::textEdited, model, [model](const QString &text) {
+        EntryDraft draft = model->draft();
+        draft.description = text;
+        model->setDraft(draft);
+    });
+    QObject::connect(model, &AppModel::draftChanged, field, [field, model] {
+        if (field->text() != model->draft().description)
+            field->setText(model->draft().description);
+    });
     QObject::connect(field, &QLineEdit::returnPressed, field,
         [field, model] { submit(field, model, field->text()); });
     return field;
