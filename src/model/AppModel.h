@@ -306,7 +306,8 @@ public:
     // logs time ending now when the line ends in a duration. False when the
     // draft's elapsed text was refused (draftElapsedError tells why) or the
     // session ended while a tag was being created. The same line committed
-    // again while the first commit waits for its tags adds nothing.
+    // again with the same draft while the first commit waits for its tags
+    // adds nothing.
     QCoro::Task<bool> commitQuickEntry(QString line, EntryDraft draft);
     // The id of the live tag with this name, creating it on the server when missing.
     QCoro::Task<std::optional<QString>> ensureTag(QString name);
@@ -430,6 +431,9 @@ private:
     // The session. Every teardown moves the generation on.
     quint64 m_generation = 0;
     QString m_sessionMemberId;
+    // The credentials of the last session whose database did not open: sign-out
+    // removes that file too, so a damaged one can be left behind.
+    std::optional<Credentials> m_unopenedCredentials;
     std::vector<Observation> m_observations;
     QMetaObject::Connection m_pathMonitor;
     // The live loop: its number (moved on to cancel it) and its stream.
@@ -466,8 +470,8 @@ private:
                                                 EntryDraft draft);
     static QCoro::Task<std::optional<QString>> ensureTagIn(QPointer<AppModel> model, quint64 generation,
                                                            QString name);
-    // Lines being committed while they wait for a tag (by session), so a
-    // second Return on the same line adds nothing.
+    // Lines being committed while they wait for a tag (by session, line and
+    // draft), so a second Return on the same line adds nothing.
     QSet<QString> m_committingLines;
     // Tags being created, by session and normal form: a second request waits for the first.
     QHash<QString, std::shared_ptr<TagCreation>> m_tagCreations;

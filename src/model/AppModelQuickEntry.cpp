@@ -10,6 +10,8 @@
 #include "store/EntryStore.h"
 
 #include <QCoroSignal>
+#include <QJsonArray>
+#include <QJsonDocument>
 
 // One tag being created on the server. Whoever asks for the same tag
 // meanwhile waits for this one instead of creating it a second time.
@@ -44,6 +46,16 @@ const QString changeTimerStartName = QStringLiteral("Change Timer Start");
 QString sessionKey(quint64 generation, const QString &text)
 {
     return QString::number(generation) + u'\n' + text;
+}
+
+// A commit as a whole: its session, its line and the draft it was made with.
+// Only a commit equal in all three is a repeat of one still under way.
+QString commitKey(quint64 generation, const QString &line, const EntryDraft &draft)
+{
+    const auto optional = [](const auto &value) { return value ? QJsonValue(*value) : QJsonValue(); };
+    const QJsonArray fields {line, draft.description, optional(draft.projectId), optional(draft.taskId),
+        QJsonArray::fromStringList(draft.tagIds), optional(draft.billable), draft.elapsed};
+    return sessionKey(generation, QString::fromUtf8(QJsonDocument(fields).toJson(QJsonDocument::Compact)));
 }
 
 } // namespace
@@ -93,8 +105,9 @@ QCoro::Task<bool> AppModel::commitQuickEntryIn(
     }
 
     // A second Return on a line still waiting for its tags adds nothing:
-    // the first commit makes the entry (and the tags) once.
-    const QString lineKey = sessionKey(generation, line);
+    // the first commit makes the entry (and the tags) once. The same text
+    // with another draft (another project, another start) is another entry.
+    const QString lineKey = commitKey(generation, line, draft);
     if (!parsed.tags.isEmpty()) {
         if (model->m_committingLines.contains(lineKey))
             co_return true;

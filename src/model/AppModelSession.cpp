@@ -10,6 +10,7 @@
 #include <QCoroFuture>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFuture>
 #include <QPromise>
 
@@ -128,15 +129,21 @@ QString AppModel::databasePath(const Credentials &credentials) const
 void AppModel::activate(const Credentials &credentials)
 {
     teardown();
+    m_unopenedCredentials.reset();
 
     const QUrl server(credentials.server, QUrl::StrictMode);
     if (!server.isValid() || server.isEmpty() || server.isRelative())
         return;
 
+    // The data folder of an older version may be readable by others; the
+    // database makes the folders it creates private itself.
+    if (QFileInfo(m_env.dataFolder).isDir())
+        QFile::setPermissions(m_env.dataFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     LocalDatabase db;
     try {
         db = LocalDatabase::open(databasePath(credentials));
     } catch (...) {
+        m_unopenedCredentials = credentials;
         showNotice(QStringLiteral("Couldn't open the local database: ") + describe(std::current_exception()));
         return;
     }
@@ -154,6 +161,7 @@ void AppModel::activate(const Credentials &credentials)
     m_engine = std::make_shared<SyncEngine>(db, std::make_shared<APIClient>(client));
     m_engine->setPageSize(pageSize);
     m_engine->setPushBatch(pushBatch);
+    m_engine->setSecrets({credentials.token});
     emit engineChanged();
 
     const quint64 generation = m_generation;
@@ -396,10 +404,16 @@ QCoro::Task<void> AppModel::signOut()
             co_return;
     }
 
-    std::optional<QString> path;
-    if (self->m_credentials) {
+    // The session's file, and one that did not open (damaged, or of a newer
+    // version): without its removal every later sign-in would meet it again.
+    QStringList paths;
+    for (const std::optional<Credentials> *account : {&self->m_credentials, &self->m_unopenedCredentials}) {
+        if (!*account)
+            continue;
         try {
-            path = self->databasePath(*self->m_credentials);
+            const QString path = self->databasePath(**account);
+            if (!paths.contains(path))
+                paths.append(path);
         } catch (...) {
             // A path outside the data folder is never removed.
         }
@@ -407,12 +421,13 @@ QCoro::Task<void> AppModel::signOut()
     // Teardown closes the database after its last transaction: the files
     // are removed only once nothing of the session can write to them.
     self->teardown();
+    self->m_unopenedCredentials.reset();
     self->queueCredentialWrite(std::nullopt);
     self->setCredentials(std::nullopt);
     self->setSessionEnded(false);
-    if (path) {
+    for (const QString &path : std::as_const(paths)) {
         for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
-            QFile::remove(*path + suffix);
+            QFile::remove(path + suffix);
     }
     co_await self->credentialWritesDone();
 }

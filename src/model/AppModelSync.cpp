@@ -95,6 +95,10 @@ void AppModel::endSessionByServer()
     if (!m_credentials || m_sessionEnded)
         return;
     setSessionEnded(true);
+    // A round under way (a 401 of the stream or the account refresh came
+    // first) sends nothing more either.
+    if (m_engine)
+        m_engine->halt();
     cancelLive();
     setLiveConnected(false);
     setSyncStatus(SyncStatus::failed(QStringLiteral("Signed out by the server. Sign in again.")));

@@ -203,8 +203,16 @@ std::optional<std::pair<qint64, qint64>> movedToDay(const TimeEntry &entry, cons
     if (entry.isLocked() || entry.isRunning() || day == days.dayKey(entry.startAt))
         return std::nullopt;
     const qint64 seconds = ((entry.startAt % 60) + 60) % 60; // floored, also before 1970
-    const qint64 start = days.epochSecond(day, days.minuteOfDay(entry.startAt)) + seconds;
-    return std::pair(start, start + (*entry.endAt - entry.startAt));
+    // A server may send instants near the ends of the range: a move whose
+    // times do not fit is not made.
+    qint64 length = 0;
+    qint64 start = 0;
+    qint64 end = 0;
+    if (__builtin_sub_overflow(*entry.endAt, entry.startAt, &length)
+        || __builtin_add_overflow(days.epochSecond(day, days.minuteOfDay(entry.startAt)), seconds, &start)
+        || __builtin_add_overflow(start, length, &end))
+        return std::nullopt;
+    return std::pair(start, end);
 }
 
 QStringList sortedTagIds(QStringList tagIds)

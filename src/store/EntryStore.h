@@ -59,7 +59,8 @@ void revert(Db &db, const QString &id);
 
 // The new (start, end) of an entry moved to another day: the same clock time
 // on that day, the same length. Nothing for a locked, invoiced or running
-// entry, or for the day it already starts on.
+// entry, for the day it already starts on, or when the moved times would not
+// fit in 64 bits.
 std::optional<std::pair<qint64, qint64>> movedToDay(const TimeEntry &entry, const QString &day, const Days &days);
 
 // Tag ids as a write stores them: distinct, in plain text order (code points

@@ -1,5 +1,6 @@
 #include "store/LocalDatabase.h"
 
+#include <SQLiteCpp/Backup.h>
 #include <SQLiteCpp/Transaction.h>
 #include <sqlite3.h>
 
@@ -12,16 +13,25 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <list>
+#include <map>
 #include <mutex>
 #include <thread>
+#include <tuple>
 
 namespace {
 
 // Concurrent readers: the main thread, the worker and the observation worker
 // each need at most one at a time; one more covers other threads.
 constexpr int maxReaders = 4;
+
+// How long a write waits while another process holds the file: on the main
+// thread, and elsewhere (in attempts of busyAttempt each).
+constexpr std::chrono::milliseconds mainThreadBusyWait {250};
+constexpr std::chrono::milliseconds busyWait {5000};
+constexpr std::chrono::milliseconds busyAttempt {50};
 
 DatabaseError closedError()
 {
@@ -110,6 +120,43 @@ struct Migration {
 constexpr Migration migrations[] = {
     {"v1", &migrateV1}, {"v2", &migrateV2}, {"runningEntryIndex", &migrateRunningEntryIndex}};
 
+constexpr const char *migrationTableSql
+    = R"(CREATE TABLE IF NOT EXISTS "migration" ("name" TEXT PRIMARY KEY NOT NULL))";
+
+// The tables of a file by name, each with its columns: name, declared type,
+// NOT NULL and place in the primary key.
+using Schema = std::map<QString, std::vector<std::tuple<QString, QString, bool, qint64>>>;
+
+Schema readSchema(Db &db)
+{
+    Schema schema;
+    QStringList tables;
+    Query q
+        = db.query("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
+    while (q.next())
+        tables.append(q.get<QString>(0));
+    for (const QString &table : std::as_const(tables)) {
+        auto &columns = schema[table];
+        Query c = db.query(R"(SELECT name, upper(type), "notnull", pk FROM pragma_table_info(?))", table);
+        while (c.next())
+            columns.emplace_back(c.get<QString>(0), c.get<QString>(1), c.get<bool>(2), c.get<qint64>(3));
+    }
+    return schema;
+}
+
+// What the named migrations make of an empty database.
+Schema expectedSchema(const std::set<QString> &applied)
+{
+    sql::Connection memory(":memory:", sql::Connection::Role::Writer);
+    Db db(memory);
+    db.execute(migrationTableSql);
+    for (const Migration &migration : migrations) {
+        if (applied.contains(QLatin1String(migration.name)))
+            migration.run(db);
+    }
+    return readSchema(db);
+}
+
 bool isKnownMigration(const QString &name)
 {
     return std::any_of(std::begin(migrations), std::end(migrations),
@@ -133,6 +180,64 @@ void refuseForeignFile(const QString &path)
     static const QByteArray magic("SQLite format 3\0", 16);
     if (file.read(16) != magic)
         throw DatabaseError(QStringLiteral("%1 is not a database.").arg(shownPath(path)));
+}
+
+// Entries, rates and members' addresses are nobody else's business on a
+// shared machine: the folder is the user's alone, and so is every file of the
+// database (SQLite gives its -wal and -shm files the main file's mode).
+constexpr QFile::Permissions privateFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+constexpr QFile::Permissions privateFile = QFile::ReadOwner | QFile::WriteOwner;
+
+// Creates the folder and any missing folder above it, each for the user
+// alone, and tightens the folder itself when it exists already.
+void makePrivateFolder(const QString &folder)
+{
+    QStringList missing;
+    for (QString at = QDir::cleanPath(folder); !QFileInfo::exists(at);) {
+        missing.prepend(at);
+        const QString parent = QFileInfo(at).absolutePath();
+        if (parent == at)
+            break;
+        at = parent;
+    }
+    for (const QString &dir : std::as_const(missing)) {
+        if (!QDir().mkdir(dir, privateFolder) && !QFileInfo(dir).isDir())
+            throw DatabaseError(QStringLiteral("Couldn't create the folder %1.").arg(shownPath(folder)));
+    }
+    if (!QFileInfo(folder).isDir())
+        throw DatabaseError(QStringLiteral("Couldn't create the folder %1.").arg(shownPath(folder)));
+    QFile::setPermissions(folder, privateFolder);
+}
+
+// The database file and whichever of its companions exist.
+void makePrivateFiles(const QString &path)
+{
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        if (QFileInfo::exists(path + suffix))
+            QFile::setPermissions(path + suffix, privateFile);
+    }
+}
+
+void setUpWriter(sql::Connection &writer, const QString &path)
+{
+    Db db(writer);
+    {
+        Query mode = db.query("PRAGMA journal_mode = WAL");
+        if (!mode.next() || mode.get<QString>(0).compare(u"wal", Qt::CaseInsensitive) != 0)
+            throw DatabaseError(QStringLiteral("%1 cannot be opened in WAL mode.").arg(shownPath(path)));
+    }
+    // A committed edit must survive a power cut, so every commit reaches the disk.
+    writer.database().exec("PRAGMA synchronous = FULL");
+    writer.database().exec("PRAGMA foreign_keys = OFF");
+}
+
+// The file the connection writes no longer has its path: removed (with its
+// folder, say) or renamed while open.
+bool hasMoved(sql::Connection &connection)
+{
+    int moved = 0;
+    return sqlite3_file_control(connection.database().getHandle(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK
+        && moved != 0;
 }
 
 } // namespace
@@ -205,25 +310,31 @@ private:
 
     class ReaderLease {
     public:
-        ReaderLease(DatabasePool &pool, std::unique_ptr<sql::Connection> connection)
+        ReaderLease(DatabasePool &pool, std::unique_ptr<sql::Connection> connection, quint64 file)
             : m_pool(pool)
             , m_connection(std::move(connection))
+            , m_file(file)
         {
         }
-        ~ReaderLease() { m_pool.giveBack(std::move(m_connection)); }
+        ~ReaderLease() { m_pool.giveBack(std::move(m_connection), m_file); }
         sql::Connection &connection() { return *m_connection; }
 
     private:
         DatabasePool &m_pool;
         std::unique_ptr<sql::Connection> m_connection;
+        quint64 m_file; // the file it reads: see m_file below
     };
 
     void checkSchema(sql::Connection &connection, std::set<QString> &applied);
+    void bringBack();
+    // Brings the file back when it was removed; false when it was not.
+    bool bringBackIfMoved();
     void migrate(sql::Connection &connection, const std::set<QString> &applied);
     void writeTransaction(const std::function<void(Db &)> &body, bool inject);
     void readTransaction(const std::function<void(Db &)> &body, bool inject, sql::TableSet *tracking);
+    void readOnce(const std::function<void(Db &)> &body, bool inject, sql::TableSet *tracking);
     ReaderLease checkoutReader();
-    void giveBack(std::unique_ptr<sql::Connection> connection);
+    void giveBack(std::unique_ptr<sql::Connection> connection, quint64 file);
     void committed(const sql::TableSet &touched);
     void scheduleLocked(Watch &watch);
     void refresh(const std::shared_ptr<detail::ObserverBase> &observer);
@@ -241,6 +352,9 @@ private:
     std::vector<std::unique_ptr<sql::Connection>> m_idleReaders;
     int m_readerCount = 0;
     bool m_closed = false;
+    // Moves on when the file was brought back under its path: readers of the
+    // one before are closed instead of reused.
+    quint64 m_file = 0;
 
     std::mutex m_hubMutex;
     std::list<Watch> m_watches;
@@ -259,15 +373,9 @@ void DatabasePool::open()
     auto writer = std::make_unique<sql::Connection>(m_path.toUtf8().toStdString(), sql::Connection::Role::Writer);
     std::set<QString> applied;
     checkSchema(*writer, applied);
-    // A committed edit must survive a power cut, so every commit reaches the disk.
-    Db db(*writer);
-    {
-        Query mode = db.query("PRAGMA journal_mode = WAL");
-        if (!mode.next() || mode.get<QString>(0).compare(u"wal", Qt::CaseInsensitive) != 0)
-            throw DatabaseError(QStringLiteral("%1 cannot be opened in WAL mode.").arg(shownPath(m_path)));
-    }
-    writer->database().exec("PRAGMA synchronous = FULL");
-    writer->database().exec("PRAGMA foreign_keys = OFF");
+    // Before the journal mode brings the -wal and -shm files.
+    makePrivateFiles(m_path);
+    setUpWriter(*writer, m_path);
     migrate(*writer, applied);
     writer->touched.clear();
     std::lock_guard lock(m_writerMutex);
@@ -275,16 +383,21 @@ void DatabasePool::open()
 }
 
 // Looks without writing: a file of a newer version, or a database that is
-// not ours, must stay exactly as it is.
+// not ours, must stay exactly as it is. A file is ours when its tables are
+// exactly those the migrations it names make: a table named like one of ours
+// is not enough.
 void DatabasePool::checkSchema(sql::Connection &connection, std::set<QString> &applied)
 {
-    std::set<QString> tables;
+    const QString migrationTable = QStringLiteral("migration");
+    const DatabaseError foreign(QStringLiteral("%1 is not a Kestrelmoor database.").arg(shownPath(m_path)));
+    Schema schema;
     try {
         Db db(connection);
-        Query q = db.query("SELECT name FROM sqlite_master WHERE type = 'table'");
-        while (q.next())
-            tables.insert(q.get<QString>(0));
-        if (tables.contains(QStringLiteral("migration"))) {
+        schema = readSchema(db);
+        const auto table = schema.find(migrationTable);
+        if (table != schema.end()) {
+            if (table->second != expectedSchema({}).at(migrationTable))
+                throw foreign;
             Query m = db.query("SELECT name FROM migration");
             while (m.next())
                 applied.insert(m.get<QString>(0));
@@ -296,15 +409,21 @@ void DatabasePool::checkSchema(sql::Connection &connection, std::set<QString> &a
                 QStringLiteral("%1 is not a database or is damaged (%2).").arg(shownPath(m_path), e.what()));
         throw;
     }
-    tables.erase(QStringLiteral("migration"));
-    std::erase_if(tables, [](const QString &t) { return t.startsWith(QLatin1String("sqlite_")); });
-    if (applied.empty() && !tables.empty())
-        throw DatabaseError(QStringLiteral("%1 is not a Kestrelmoor database.").arg(shownPath(m_path)));
+    schema.erase(migrationTable);
+    if (applied.empty()) {
+        if (!schema.empty())
+            throw foreign;
+        return; // new, or nothing in it yet
+    }
     for (const QString &name : applied) {
         if (!isKnownMigration(name))
             throw DatabaseError(
                 QStringLiteral("%1 was written by a newer version of Kestrelmoor.").arg(shownPath(m_path)));
     }
+    Schema expected = expectedSchema(applied);
+    expected.erase(migrationTable);
+    if (schema != expected)
+        throw foreign;
 }
 
 void DatabasePool::migrate(sql::Connection &connection, const std::set<QString> &applied)
@@ -314,7 +433,7 @@ void DatabasePool::migrate(sql::Connection &connection, const std::set<QString> 
             continue;
         SQLite::Transaction tx(connection.database(), SQLite::TransactionBehavior::IMMEDIATE);
         Db db(connection);
-        db.execute(R"(CREATE TABLE IF NOT EXISTS "migration" ("name" TEXT PRIMARY KEY NOT NULL))");
+        db.execute(migrationTableSql);
         // Another process may have got here first.
         const bool done = db.query("SELECT 1 FROM migration WHERE name = ?", migration.name).next();
         if (!done) {
@@ -365,16 +484,40 @@ void DatabasePool::writeTransaction(const std::function<void(Db &)> &body, bool 
 {
     if (m_writerOwner.load() == std::this_thread::get_id())
         throw DatabaseError(QStringLiteral("A write transaction is already open on this thread."));
-    std::unique_lock lock(m_writerMutex);
-    if (!m_writer)
-        throw closedError();
+
+    // Another process may hold the file. The main thread gives up soon: a
+    // failed save is shown, a frozen window is not. Other threads wait
+    // longer, in short attempts, letting go of the writer in between so that
+    // the main thread never waits behind their wait.
+    using Clock = std::chrono::steady_clock;
+    const bool mainThread = QThread::currentThread() == openingThread();
+    const Clock::time_point deadline = Clock::now() + (mainThread ? mainThreadBusyWait : busyWait);
+    std::unique_lock lock(m_writerMutex, std::defer_lock);
+    std::optional<SQLite::Transaction> tx;
+    for (;;) {
+        lock.lock();
+        if (!m_writer)
+            throw closedError();
+        const auto left = std::max(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()),
+            std::chrono::milliseconds(0));
+        const auto wait = mainThread ? left : std::min(left, busyAttempt);
+        sqlite3_busy_timeout(m_writer->database().getHandle(), int(wait.count()));
+        try {
+            tx.emplace(m_writer->database(), SQLite::TransactionBehavior::IMMEDIATE);
+            break;
+        } catch (const SQLite::Exception &e) {
+            if ((e.getErrorCode() & 0xff) != SQLITE_BUSY || Clock::now() >= deadline)
+                throw;
+        }
+        lock.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     m_writerOwner = std::this_thread::get_id();
     const auto clearOwner = qScopeGuard([this] { m_writerOwner = std::thread::id(); });
 
     sql::Connection &connection = *m_writer;
     connection.touched.clear();
     try {
-        SQLite::Transaction tx(connection.database(), SQLite::TransactionBehavior::IMMEDIATE);
         Db db(connection);
         body(db);
         // SQLite rolls back by itself after some failures; a closure that
@@ -383,18 +526,93 @@ void DatabasePool::writeTransaction(const std::function<void(Db &)> &body, bool 
             throw DatabaseError(QStringLiteral("The transaction was rolled back."));
         if (inject)
             throw DatabaseError(QStringLiteral("The database failed (injected fault)."));
-        tx.commit();
+        tx->commit();
     } catch (...) {
+        tx.reset();
         connection.touched.clear();
         throw;
     }
-    // Still holding the writer: observers are scheduled in commit order.
-    if (!connection.touched.empty())
-        committed(connection.touched);
+    tx.reset();
+    const sql::TableSet touched = std::move(connection.touched);
     connection.touched.clear();
+    // A commit into a file without a name is gone when the program ends:
+    // it counts as saved only once the file is back under its path.
+    if (hasMoved(connection))
+        bringBack();
+    // Still holding the writer: observers are scheduled in commit order.
+    if (!touched.empty())
+        committed(touched);
+}
+
+bool DatabasePool::bringBackIfMoved()
+{
+    // A read inside this thread's own write waits for nothing: the write
+    // itself finds out when it commits.
+    if (isWritingOnThisThread())
+        return false;
+    std::lock_guard lock(m_writerMutex);
+    if (!m_writer || !hasMoved(*m_writer))
+        return false;
+    bringBack();
+    return true;
+}
+
+// The open writer still holds every commit: written out to the path again
+// (SQLite's backup), the database goes on in that file, and the connections
+// of the lost one are replaced. A path someone else has put a file at is
+// left alone.
+void DatabasePool::bringBack()
+{
+    const QString lost = QStringLiteral("The local database %1 was removed while open and couldn't be put back")
+                             .arg(shownPath(m_path));
+    if (QFileInfo::exists(m_path))
+        throw DatabaseError(lost + QStringLiteral(": another file has taken its place."));
+    const QString copy = m_path + QStringLiteral(".restoring");
+    try {
+        makePrivateFolder(QFileInfo(m_path).absolutePath());
+        // Those of the removed file would be taken for the new one's.
+        for (const QString &companion :
+            {m_path + QStringLiteral("-wal"), m_path + QStringLiteral("-shm"), copy, copy + QStringLiteral("-journal")})
+            QFile::remove(companion);
+        {
+            SQLite::Database target(copy.toUtf8().toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            QFile::setPermissions(copy, privateFile);
+            SQLite::Backup backup(target, m_writer->database());
+            if (backup.executeStep() != SQLITE_DONE)
+                throw DatabaseError(QStringLiteral("the copy was not finished"));
+        }
+        if (!QFile::rename(copy, m_path))
+            throw DatabaseError(QStringLiteral("the copy could not take its place"));
+        auto writer = std::make_unique<sql::Connection>(m_path.toUtf8().toStdString(), sql::Connection::Role::Writer);
+        setUpWriter(*writer, m_path);
+        m_writer = std::move(writer);
+    } catch (const std::exception &e) {
+        QFile::remove(copy);
+        throw DatabaseError(lost + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+    }
+    std::lock_guard lock(m_readersMutex);
+    ++m_file;
+    m_readerCount -= int(m_idleReaders.size());
+    m_idleReaders.clear();
+    m_readerFree.notify_all();
 }
 
 void DatabasePool::readTransaction(const std::function<void(Db &)> &body, bool inject, sql::TableSet *tracking)
+{
+    // The readers of a file removed while open fail once they need its -wal
+    // or -shm again; brought back, the read runs once more on the file.
+    for (bool again = false;; again = true) {
+        try {
+            readOnce(body, inject, tracking);
+            return;
+        } catch (const SQLite::Exception &) {
+            if (again || !bringBackIfMoved())
+                throw;
+        }
+    }
+}
+
+void DatabasePool::readOnce(const std::function<void(Db &)> &body, bool inject, sql::TableSet *tracking)
 {
     ReaderLease reader = checkoutReader();
     sql::Connection &connection = reader.connection();
@@ -410,6 +628,7 @@ void DatabasePool::readTransaction(const std::function<void(Db &)> &body, bool i
 
 DatabasePool::ReaderLease DatabasePool::checkoutReader()
 {
+    bool broughtBack = false;
     std::unique_lock lock(m_readersMutex);
     for (;;) {
         if (m_closed)
@@ -417,30 +636,40 @@ DatabasePool::ReaderLease DatabasePool::checkoutReader()
         if (!m_idleReaders.empty()) {
             std::unique_ptr<sql::Connection> connection = std::move(m_idleReaders.back());
             m_idleReaders.pop_back();
-            return ReaderLease(*this, std::move(connection));
+            return ReaderLease(*this, std::move(connection), m_file);
         }
         if (m_readerCount < maxReaders) {
             ++m_readerCount;
+            const quint64 file = m_file;
             lock.unlock();
             try {
                 return ReaderLease(*this,
-                    std::make_unique<sql::Connection>(m_path.toUtf8().toStdString(), sql::Connection::Role::Reader));
+                    std::make_unique<sql::Connection>(m_path.toUtf8().toStdString(), sql::Connection::Role::Reader),
+                    file);
             } catch (...) {
                 lock.lock();
                 --m_readerCount;
                 m_readerFree.notify_one();
-                throw;
+                // A file removed while open is found by the first new reader
+                // as often as by the next write.
+                lock.unlock();
+                if (broughtBack || !bringBackIfMoved())
+                    throw;
+                broughtBack = true;
+                lock.lock();
+                continue;
             }
         }
         m_readerFree.wait(lock);
     }
 }
 
-void DatabasePool::giveBack(std::unique_ptr<sql::Connection> connection)
+void DatabasePool::giveBack(std::unique_ptr<sql::Connection> connection, quint64 file)
 {
     std::lock_guard lock(m_readersMutex);
-    if (m_closed) {
+    if (m_closed || file != m_file) {
         --m_readerCount;
+        m_readerFree.notify_one();
         return; // closed with the lease's end
     }
     m_idleReaders.push_back(std::move(connection));
@@ -567,9 +796,7 @@ LocalDatabase::LocalDatabase(std::shared_ptr<DatabasePool> pool)
 LocalDatabase LocalDatabase::open(const QString &path)
 {
     const QFileInfo info(path);
-    const QString folder = info.absolutePath();
-    if (!QDir().mkpath(folder))
-        throw DatabaseError(QStringLiteral("Couldn't create the folder %1.").arg(shownPath(folder)));
+    makePrivateFolder(info.absolutePath());
     std::shared_ptr<DatabasePool> pool(new DatabasePool(info.absoluteFilePath()), &DatabasePool::release);
     pool->open();
     return LocalDatabase(std::move(pool));

@@ -123,8 +123,10 @@ private:
 class LocalDatabase {
 public:
     // Creates the folder, opens the file and applies the migrations it lacks.
-    // A file that is not a database, is not ours or was written by a newer
-    // version is refused with DatabaseError and left as it is.
+    // The folders it makes and the database's own folder are the user's alone
+    // (0700), and so are the database's files (0600): existing ones are
+    // tightened. A file that is not a database, is not ours or was written by
+    // a newer version is refused with DatabaseError and left as it is.
     static LocalDatabase open(const QString &path);
 
     LocalDatabase() = default; // no database; every use throws

@@ -1,6 +1,7 @@
 #include "store/SyncEngine.h"
 
 #include "server/APIError.h"
+#include "server/Transfer.h"
 #include "store/EntryStore.h"
 
 #include <QCoroFuture>
@@ -9,6 +10,8 @@
 
 #include <exception>
 #include <variant>
+
+#include <limits>
 
 namespace {
 
@@ -24,15 +27,31 @@ QString deletedElsewhere(const QString &description)
 }
 
 // The server has an entry we hold at revision 0 ("never seen by the server")
-// but sent no copy of it. Its true revision is unknown, yet it is at least 1:
-// marking the row so makes the next local change capture it as a base and
-// queue a real delete or upsert, instead of treating the entry as unknown to
-// the server (a delete would then remove it here only). Any revision we send
-// for it that is stale just earns a conflict carrying the server's copy.
-TimeEntry acknowledged(TimeEntry entry)
+// but sent no copy of it. Its true revision is unknown, yet the server took
+// the change after everything pulled so far, so it lies above the stored
+// cursor: marking the row so makes the next local change capture it as a
+// base and queue a real delete or upsert, instead of treating the entry as
+// unknown to the server (a delete would then remove it here only), and a
+// revert to that base keeps the cursor where it is instead of pulling the
+// whole history again. Any revision we send for it that is stale just earns
+// a conflict carrying the server's copy.
+TimeEntry acknowledged(TimeEntry entry, qint64 since)
 {
-    entry.rev = std::max<qint64>(entry.rev, 1);
+    const qint64 above = since < std::numeric_limits<qint64>::max() ? std::max<qint64>(since, 0) + 1 : since;
+    entry.rev = std::max(entry.rev, above);
     return entry;
+}
+
+// Results are matched to the batch by id: one naming an entry that was not
+// sent, or carrying another entry than the one it names, would strip the
+// sent entries of their queue rows while another entry is overwritten. Such
+// an answer is not applied at all.
+void checkResultsMatch(const SyncPushResult &result, const SyncEngine::SentMap &sent)
+{
+    for (const MutationResult &r : result.results) {
+        if (!sent.contains(r.id) || (r.entry && r.entry->id != r.id))
+            throw APIError::badResponse();
+    }
 }
 
 void queueRemoval(Db &db, const QString &entryId, std::optional<TimeEntry> base, qint64 now)
@@ -57,9 +76,21 @@ struct SyncEngine::State {
     qint64 pushBatch = 500;
     bool running = false;
     bool again = false;
+    bool halted = false;
+    QStringList secrets;
 };
 
 namespace {
+
+// Refusal texts are stored and shown as they came: masked like every other
+// text from the server.
+void maskRefusals(SyncPushResult &result, const QStringList &secrets)
+{
+    for (MutationResult &r : result.results) {
+        if (r.error)
+            r.error = transfer::redact(*r.error, secrets);
+    }
+}
 
 void add(SyncEngine::RoundTally &tally, const SyncEngine::PushOutcome &outcome)
 {
@@ -105,9 +136,10 @@ struct SyncEngine::Rounds {
             SentMap sent;
             SyncPush body;
             body.mutations = mutations(batch, sent);
-            if (body.mutations.empty())
+            if (body.mutations.empty() || s->halted)
                 co_return;
             SyncPushResult result = co_await s->api->push(std::move(body));
+            maskRefusals(result, s->secrets);
             const qint64 now = s->clock();
             auto apply = [result = std::move(result), sent = std::move(sent), now](
                              Db &db) { return applyPushResults(result, sent, now, db); };
@@ -145,7 +177,8 @@ struct SyncEngine::Rounds {
             const qint64 rev = page.rev;
             auto apply = [page = std::move(page)](Db &db) { applyPulledPage(page, db); };
             QCoro::Task<void> storing = s->db.asyncWrite(std::move(apply));
-            if (!more) {
+            // A session the server ended asks for no further page.
+            if (!more || s->halted) {
                 co_await std::move(storing);
                 tally->pulled += entries;
                 co_return;
@@ -171,14 +204,19 @@ struct SyncEngine::Rounds {
             s->again = true;
             co_return RoundTally {};
         }
+        if (s->halted)
+            co_return RoundTally {};
         s->running = true;
         s->again = false;
         RoundTally tally;
         try {
             for (;;) {
                 co_await push(s, &tally);
+                // Every request after the server ended the session would only be refused again.
+                if (s->halted)
+                    break;
                 co_await pull(s, &tally);
-                if (!s->again)
+                if (!s->again || s->halted)
                     break;
                 s->again = false;
             }
@@ -246,6 +284,16 @@ void SyncEngine::setAgain(bool value)
     m_state->again = value;
 }
 
+void SyncEngine::halt()
+{
+    m_state->halted = true;
+}
+
+void SyncEngine::setSecrets(QStringList secrets)
+{
+    m_state->secrets = std::move(secrets);
+}
+
 QCoro::Task<SyncEngine::RoundTally> SyncEngine::sync()
 {
     return Rounds::round(m_state);
@@ -306,6 +354,8 @@ std::vector<Mutation> SyncEngine::mutations(const std::vector<BatchItem> &batch,
 SyncEngine::PushOutcome SyncEngine::applyPushResults(
     const SyncPushResult &result, const SentMap &sent, qint64 now, Db &db)
 {
+    checkResultsMatch(result, sent);
+    const qint64 since = LocalDatabase::metaValue(db, MetaKey::since).value_or(0);
     PushOutcome outcome;
     for (const MutationResult &r : result.results) {
         std::optional<PendingChange> pending = db.fetch<PendingChange>(r.id);
@@ -349,7 +399,7 @@ SyncEngine::PushOutcome SyncEngine::applyPushResults(
             ++outcome.pushed;
             if (!r.entry) {
                 if (local && !local->deletedAt && local->rev < 1)
-                    db.save(acknowledged(*local));
+                    db.save(acknowledged(*local, since));
                 if (unchanged) {
                     db.remove<PendingChange>(r.id);
                     break;
@@ -358,7 +408,7 @@ SyncEngine::PushOutcome SyncEngine::applyPushResults(
                 // must still reach the server. What was sent is now the
                 // server's state, so it is the base the next merge needs.
                 if (wasSent && wasSent->op == Op::Upsert && wasSent->row) {
-                    pending->base = acknowledged(*wasSent->row);
+                    pending->base = acknowledged(*wasSent->row, since);
                     db.save(*pending);
                 }
                 ++outcome.requeued;

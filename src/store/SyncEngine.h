@@ -85,6 +85,13 @@ public:
     void setRunning(bool value);
     bool again() const; // a round was asked for while one was in progress
     void setAgain(bool value);
+    // The server ended the session: from now on no round starts, and one
+    // under way sends no further request (an answer already on its way is
+    // still applied) and returns what it did.
+    void halt();
+    // Texts (the session's token) blanked out of the server's refusals
+    // before they are stored and shown: a server may echo what it was sent.
+    void setSecrets(QStringList secrets);
 
     // One round: push, pull, and once more for as long as another round was
     // asked for meanwhile. A call made while a round runs returns the empty
@@ -105,6 +112,9 @@ public:
     // The mutations for a batch, and what was sent for each entry. An upsert
     // whose entry row is missing gives none and stays queued.
     static std::vector<Mutation> mutations(const std::vector<BatchItem> &batch, SentMap &sent);
+    // Applies a push answer. One whose results do not match the batch (an id
+    // that was not sent, an entry under another id) throws BadResponse
+    // before anything is written.
     static PushOutcome applyPushResults(const SyncPushResult &result, const SentMap &sent, qint64 now, Db &db);
     static void applyPulledPage(const SyncPull &page, Db &db);
     // Three versions of one entry made into one, field group by field group;

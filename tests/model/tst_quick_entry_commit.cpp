@@ -241,6 +241,51 @@ private slots:
         QCOMPARE(s.h.server.requestCount(Route::CreateTag), 1);
     }
 
+    // Only a repeat of the same line with the same draft is swallowed: the
+    // same text with another project or another start is an entry of its own.
+    void aSecondCommitWithAnotherDraftIsAnotherEntry_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("project");
+        QTest::addColumn<QString>("elapsed");
+        QTest::addColumn<qint64>("secondStart");
+        QTest::newRow("another project") << "Ship it #launch 1h"
+                                         << "p-int"
+                                         << "" << qint64(noon - 3600);
+        QTest::newRow("another start") << "Ship it #launch"
+                                       << ""
+                                       << "30m" << qint64(noon - 1800);
+    }
+    void aSecondCommitWithAnotherDraftIsAnotherEntry()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, project);
+        QFETCH(QString, elapsed);
+        QFETCH(qint64, secondStart);
+        EditSession s;
+        QVERIFY(s.start());
+        s.h.server.stallNext(Route::CreateTag);
+        QCoro::Task<bool> first = s.model->commitQuickEntry(line, EntryDraft());
+        QVERIFY(s.h.server.waitForStalled(1));
+        EntryDraft other;
+        if (!project.isEmpty())
+            other.projectId = project;
+        other.elapsed = elapsed;
+        QCoro::Task<bool> repeat = s.model->commitQuickEntry(line, other);
+
+        s.h.server.releaseStalled();
+        QVERIFY(awaitTask(std::move(first)));
+        QVERIFY(awaitTask(std::move(repeat)));
+        const std::vector<TimeEntry> live = s.liveStored();
+        QCOMPARE(live.size(), size_t(2));
+        const auto second = std::count_if(live.begin(), live.end(),
+            [&](const TimeEntry &e) { return e.startAt == secondStart && e.projectId.value_or(QString()) == project; });
+        QCOMPARE(second, 1);
+        QCOMPARE(live[0].tagIds, live[1].tagIds);
+        QCOMPARE(live[0].tagIds.size(), 1);
+        QCOMPARE(s.h.server.requestCount(Route::CreateTag), 1);
+    }
+
     void aCommitOutlivingItsSessionWritesNothing()
     {
         EditSession s;

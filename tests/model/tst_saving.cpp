@@ -3,6 +3,8 @@
 // meanwhile, bulk edits that skip locked entries, and the project change.
 #include "EditFixture.h"
 
+#include <SQLiteCpp/Database.h>
+
 class ModelSavingTest : public QObject {
     Q_OBJECT
 
@@ -173,6 +175,53 @@ private slots:
         QCOMPARE(s.toastMessage(), QStringLiteral("That entry was deleted, so there's nothing to change."));
         QVERIFY(!s.stored(deleted.id));
         QVERIFY(!s.model->db()->read([&](Db &db) { return EntryStore::pending(db, deleted.id); }));
+    }
+
+    void aFileHeldByAnotherProcessFailsTheSaveSoon()
+    {
+        EditSession s;
+        QVERIFY(s.start());
+        TimeEntry e = s.put(QStringLiteral("e1"), noon - 3600, noon);
+        SQLite::Database other(s.model->db()->path().toStdString(), SQLite::OPEN_READWRITE);
+        other.exec("BEGIN IMMEDIATE");
+        e.description = QStringLiteral("Renamed");
+        QVERIFY(!s.model->saveEntry(e));
+        QCOMPARE(s.toastMessage(), QStringLiteral("Couldn't save: database is locked"));
+        QVERIFY(!s.model->syncTaskActive());
+        other.exec("ROLLBACK");
+        QCOMPARE(s.stored(e.id)->description, QStringLiteral("Work on e1"));
+        QVERIFY(s.model->saveEntry(e));
+    }
+
+    void editsAfterTheDataFolderWasRemovedAreKept()
+    {
+        EditSession s;
+        QVERIFY(s.start());
+        TimeEntry e = s.put(QStringLiteral("e1"), noon - 3600, noon);
+        const QString path = s.model->db()->path();
+        QVERIFY(QDir(s.h.dataFolder()).removeRecursively());
+
+        e.description = QStringLiteral("Renamed");
+        QVERIFY(s.model->saveEntry(e));
+        QVERIFY(!s.model->toast());
+        QVERIFY(QFileInfo::exists(path));
+        QTRY_COMPARE(s.stored(e.id)->description, QStringLiteral("Renamed"));
+        QTRY_VERIFY(!s.model->recents().empty() && s.model->recents().front().description == QStringLiteral("Renamed"));
+        QVERIFY(s.settle());
+
+        // Where the file cannot come back, no write is reported as saved.
+        QVERIFY(QDir(QFileInfo(path).absolutePath()).removeRecursively());
+        QFile blocker(QFileInfo(path).absolutePath());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        e.description = QStringLiteral("Lost");
+        QVERIFY(!s.model->saveEntry(e));
+        QVERIFY2(s.toastMessage().startsWith(QStringLiteral("Couldn't save: The local database ")),
+            qPrintable(s.toastMessage()));
+
+        s.model->teardown();
+        QVERIFY(QFile::remove(blocker.fileName()));
+        QVERIFY(!QFileInfo::exists(path));
     }
 
     void bulkEditsSkipLockedEntries_data()

@@ -92,6 +92,53 @@ private slots:
         QCOMPARE(QFileInfo(path).size(), qint64(4096));
     }
 
+    void signingOutRemovesADatabaseThatDidNotOpen()
+    {
+        ModelHarness h;
+        const auto account = h.server.addAccount();
+        const Credentials credentials = h.credentialsOf(account);
+        h.store->stored = credentials;
+        auto model = h.makeModel();
+        const QString path = model->databasePath(credentials);
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        for (const QString &suffix : {QString(), QStringLiteral("-wal")}) {
+            QFile garbage(path + suffix);
+            QVERIFY(garbage.open(QIODevice::WriteOnly));
+            garbage.write(QByteArray(4096, 'x'));
+        }
+        awaitTask(model->restore());
+        QVERIFY(!model->isSignedIn());
+        QVERIFY(model->toast()->message.startsWith(QStringLiteral("Couldn't open the local database: ")));
+
+        awaitTask(model->signOut());
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(!QFile::exists(path + QStringLiteral("-wal")));
+        QVERIFY(!h.store->stored);
+
+        // The next sign-in of the account starts on a new file.
+        h.browserSignsIn(*model, account.userId);
+        awaitTask(model->signIn(h.server.url().toString()));
+        QVERIFY(model->isSignedIn());
+        QCOMPARE(model->db()->path(), path);
+    }
+
+    void theDataFolderIsTheUsersAlone()
+    {
+        ModelHarness h;
+        const auto account = h.server.addAccount();
+        QVERIFY(QDir().mkpath(h.dataFolder()));
+        QVERIFY(QFile::setPermissions(h.dataFolder(),
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+                | QFile::ReadOther | QFile::ExeOther));
+        auto model = h.makeModel();
+        model->activate(h.credentialsOf(account));
+        QVERIFY(model->isSignedIn());
+        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+            | QFile::WriteOther | QFile::ExeOther;
+        for (const QString &path : {h.dataFolder(), QFileInfo(model->db()->path()).absolutePath(), model->db()->path()})
+            QVERIFY2(!(QFileInfo(path).permissions() & others), qPrintable(path));
+    }
+
     void theDatabasePathNamesOneFileInsideTheDataFolder_data()
     {
         QTest::addColumn<QString>("server");
@@ -212,16 +259,24 @@ private slots:
         QVERIFY(model->credentials());
         QVERIFY(h.store->stored);
 
-        // Local editing goes on; syncing waits.
+        // Local editing goes on; syncing waits. A round that was under way
+        // when the 401 came ends without another request.
+        QTRY_VERIFY(!model->syncTaskActive());
         const int pulls = h.server.requestCount(Route::Pull);
+        const int streams = h.server.requestCount(Route::Events);
         writeLocally(*model, localEntry(QStringLiteral("local"), account.memberId));
         QTRY_VERIFY(model->pendingIds().contains(QStringLiteral("local")));
         model->requestSync();
+        QVERIFY(!model->syncTaskActive());
         model->reconnect();
         model->handleWake();
-        QTest::qWait(50);
+        QCoreApplication::sendPostedEvents(model.get());
+        QVERIFY(!model->syncTaskActive());
+        QVERIFY(!model->liveConnected());
+        QTRY_COMPARE(h.server.openEventStreams(), 0);
+        h.credentialsOf(account); // one exchange with the server: a stream asked for meanwhile would be there
+        QCOMPARE(h.server.requestCount(Route::Events), streams);
         QCOMPARE(h.server.requestCount(Route::Pull), pulls);
-        QCOMPARE(h.server.openEventStreams(), 0);
         // A second 401 of the same session changes nothing.
         model->endSessionByServer();
         QCOMPARE(ended.count(), 1);
@@ -234,6 +289,32 @@ private slots:
         QCOMPARE(model->db()->path(), path);
         QTRY_VERIFY(h.server.entry(account.orgId, QStringLiteral("local")).has_value());
         QTRY_VERIFY(model->pendingIds().isEmpty());
+    }
+
+    // A 401 of the stream or the account refresh may come while a round is
+    // on its way: the round applies the answer it waits for and asks nothing more.
+    void aRoundUnderWayWhenTheServerEndsTheSessionSendsNothingMore()
+    {
+        ModelHarness h;
+        const auto account = h.server.addAccount();
+        h.store->stored = h.credentialsOf(account);
+        auto model = h.makeModel();
+        awaitTask(model->restore());
+        QTRY_VERIFY(!model->syncTaskActive());
+        h.server.stallNext(Route::Push);
+        writeLocally(*model, localEntry(QStringLiteral("local"), account.memberId));
+        model->requestSync();
+        QVERIFY(h.server.waitForStalled(1));
+        const int pulls = h.server.requestCount(Route::Pull);
+
+        model->endSessionByServer();
+        h.server.releaseStalled();
+        QTRY_VERIFY(!model->syncTaskActive());
+        QCOMPARE(h.server.requestCount(Route::Pull), pulls);
+        QCOMPARE(model->syncStatus(), SyncStatus::failed(QStringLiteral("Signed out by the server. Sign in again.")));
+        // The answer that was on its way is applied: the change is not sent twice.
+        QTRY_VERIFY(model->pendingIds().isEmpty());
+        QVERIFY(h.server.entry(account.orgId, QStringLiteral("local")).has_value());
     }
 
     void signInThroughTheBrowser()

@@ -160,6 +160,22 @@ private slots:
         QCOMPARE(s.model->pendingIds().size(), refusals);
     }
 
+    void aRefusalEchoingTheTokenIsStoredMasked()
+    {
+        Session s;
+        const QString token = s.account.token.token;
+        s.h.server.refuseChangesOf(QStringLiteral("e1"), QStringLiteral("Token %1 may not do this.").arg(token));
+        writeLocally(*s.model, localEntry(QStringLiteral("e1"), s.account.memberId));
+        s.settle();
+        s.model->requestSync();
+        s.settle();
+        const QString masked = QStringLiteral("Token \u2022\u2022\u2022 may not do this.");
+        QTRY_COMPARE(s.model->refused().value(QStringLiteral("e1")), masked);
+        const std::optional<PendingChange> stored
+            = s.model->db()->read([](Db &db) { return EntryStore::pending(db, QStringLiteral("e1")); });
+        QCOMPARE(stored->error, std::optional<QString>(masked));
+    }
+
     void aNoticeIsShownAndARefusalReplacesIt()
     {
         Session s;

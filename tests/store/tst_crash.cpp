@@ -97,6 +97,7 @@ private slots:
         QSet<QString> saved;
         QSet<QString> deleting;
         int killedBeforeReady = 0;
+        qint64 writingRounds = 0;
 
         for (int round = 0; round < 36; ++round) {
             QProcess child;
@@ -104,18 +105,25 @@ private slots:
             child.start(QCoreApplication::applicationFilePath(), {childFlag, t.path()});
             QVERIFY(child.waitForStarted());
             // Every fourth round dies while the child opens (and, the first
-            // time, migrates) the file; the others while it writes.
-            if (round % 4 != 0) {
-                while (!child.canReadLine() && child.state() == QProcess::Running)
+            // time, migrates) the file; the others while it writes, once it
+            // has committed something, however slow the machine is.
+            QByteArray output;
+            const bool writing = round % 4 != 0;
+            if (writing) {
+                ++writingRounds;
+                while (!output.contains("\nsaved ") && child.state() == QProcess::Running) {
                     child.waitForReadyRead(5000);
-                QCOMPARE(child.readLine(), QByteArray("ready\n"));
+                    output += child.readAllStandardOutput();
+                }
+                QVERIFY2(output.startsWith("ready\n"), output.constData());
             }
-            QThread::usleep(rng.bounded(round % 4 == 0 ? 60000 : 40000));
+            QThread::usleep(rng.bounded(writing ? 40000 : 60000));
             ::kill(pid_t(child.processId()), SIGKILL);
             QVERIFY(child.waitForFinished(5000));
             QCOMPARE(child.exitStatus(), QProcess::CrashExit);
 
-            const QList<QByteArray> lines = child.readAllStandardOutput().split('\n');
+            output += child.readAllStandardOutput();
+            const QList<QByteArray> lines = output.split('\n');
             for (const QByteArray &line : lines) {
                 if (line.startsWith("saved "))
                     saved.insert(QString::fromLatin1(line.mid(6).trimmed()));
@@ -148,7 +156,9 @@ private slots:
                 return;
         }
         qInfo("%lld entries committed, %d kills before the writer was ready", qint64(saved.size()), killedBeforeReady);
-        QVERIFY(saved.size() > 100);
+        // Each writing round committed at least one entry of its own: the
+        // checks above had something to find.
+        QVERIFY(saved.size() >= writingRounds);
     }
 };
 

@@ -9,7 +9,10 @@
 
 #include <thread>
 
+#include <sys/stat.h>
+
 #include <SQLiteCpp/Database.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -41,6 +44,15 @@ QString describeTable(const LocalDatabase &db, const QString &table)
         }
         return columns.join(u", ");
     });
+}
+
+// The permission bits of a file or folder; -1 when it is missing.
+int modeOf(const QString &path)
+{
+    struct stat info { };
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return -1;
+    return int(info.st_mode & 07777);
 }
 
 QCoro::Task<QString> failureOf(QCoro::Task<void> task)
@@ -161,6 +173,8 @@ private slots:
         QTest::newRow("damaged database") << 1 << "is not a database or is damaged";
         QTest::newRow("another program's database") << 2 << "is not a Kestrelmoor database.";
         QTest::newRow("newer version") << 3 << "was written by a newer version of Kestrelmoor.";
+        QTest::newRow("a table named like ours") << 4 << "is not a Kestrelmoor database.";
+        QTest::newRow("our migrations over other tables") << 5 << "is not a Kestrelmoor database.";
     }
 
     void refusesFilesThatAreNotOurs()
@@ -183,9 +197,16 @@ private slots:
             SQLite::Database raw(t.path().toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
             if (kind == 2)
                 raw.exec("CREATE TABLE notes (body TEXT); INSERT INTO notes VALUES ('keep me')");
-            else
+            else if (kind == 3)
                 raw.exec("CREATE TABLE migration (name TEXT PRIMARY KEY NOT NULL);"
                          "INSERT INTO migration VALUES ('v1'), ('v2'), ('v3')");
+            else if (kind == 4)
+                raw.exec("CREATE TABLE migration (id INTEGER PRIMARY KEY, name TEXT, applied_at INTEGER);"
+                         "INSERT INTO migration (name) VALUES ('v1')");
+            else
+                raw.exec("CREATE TABLE migration (name TEXT PRIMARY KEY NOT NULL);"
+                         "INSERT INTO migration VALUES ('v1');"
+                         "CREATE TABLE notes (body TEXT); INSERT INTO notes VALUES ('keep me')");
         }
         const QByteArray before = fileHash(t.path());
         const QStringList filesBefore = folderListing(folder);
@@ -199,6 +220,29 @@ private slots:
         }
         QCOMPARE(fileHash(t.path()), before);
         QCOMPARE(folderListing(folder), filesBefore);
+    }
+
+    void theFoldersAndFilesAreTheUsersAlone()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("data/host/member.sqlite"));
+        const auto filesArePrivate = [&] {
+            QCOMPARE(modeOf(dir.filePath(QStringLiteral("data/host"))), 0700);
+            for (const char *suffix : {"", "-wal", "-shm"})
+                QCOMPARE(modeOf(path + QLatin1String(suffix)), 0600);
+        };
+        {
+            const LocalDatabase db = LocalDatabase::open(path);
+            db.write([](Db &d) { EntryStore::save(d, makeEntry("e1"), 10); });
+            QCOMPARE(modeOf(dir.filePath(QStringLiteral("data"))), 0700);
+            filesArePrivate();
+        }
+        // Those of an earlier version, readable by everyone, are tightened on open.
+        QVERIFY(::chmod(QFile::encodeName(dir.filePath(QStringLiteral("data/host"))).constData(), 0755) == 0);
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0644) == 0);
+        const LocalDatabase db = LocalDatabase::open(path);
+        db.write([](Db &d) { EntryStore::save(d, makeEntry("e2"), 10); });
+        filesArePrivate();
     }
 
     void rowsReadBackAsWritten()
@@ -420,6 +464,131 @@ private slots:
         QCOMPARE(qsizetype(values.size()), 4 * perThread);
         QCOMPARE(meta(db, MetaKey::edit), std::optional<qint64>(4 * perThread));
         QCOMPARE(count(db, "pending"), 2 * perThread);
+    }
+
+    void anotherProcessHoldingTheFileNeverFreezesTheMainThread()
+    {
+        TempDatabase t;
+        const LocalDatabase db = t.open();
+        SQLite::Database other(t.path().toStdString(), SQLite::OPEN_READWRITE);
+        other.exec("BEGIN IMMEDIATE");
+        const quint64 begun = db.transactionCount();
+        std::optional<QString> workerFailure;
+        auto background = [&]() -> QCoro::Task<void> {
+            workerFailure = co_await failureOf(
+                db.asyncWrite([](Db &d) { EntryStore::save(d, makeEntry(QStringLiteral("worker")), 10); }));
+        };
+        QCoro::Task<void> worker = background();
+        QTRY_COMPARE(db.transactionCount(), begun + 1); // the worker waits for the file
+
+        // The main thread gives up on its own, without waiting for the worker's wait.
+        try {
+            db.write([](Db &d) { EntryStore::save(d, makeEntry(QStringLiteral("main")), 10); });
+            QFAIL("the write went through");
+        } catch (const SQLite::Exception &e) {
+            QCOMPARE(e.getErrorCode() & 0xff, SQLITE_BUSY);
+        }
+        // The worker is still trying, and gets through once the file is free.
+        other.exec("ROLLBACK");
+        QTRY_VERIFY_WITH_TIMEOUT(workerFailure.has_value(), 20000);
+        QCOMPARE(*workerFailure, QString());
+        QVERIFY(db.read([](Db &d) { return EntryStore::entry(d, QStringLiteral("worker")).has_value(); }));
+        QVERIFY(!db.read([](Db &d) { return EntryStore::entry(d, QStringLiteral("main")).has_value(); }));
+    }
+
+    void aRemovedFileIsBroughtBackBeforeAWriteCounts()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("data/host/member.sqlite"));
+        LocalDatabase db = LocalDatabase::open(path);
+        db.write([](Db &d) { EntryStore::save(d, makeEntry("e1"), 10); });
+        QObject context;
+        QSet<QString> observed;
+        const Observation observation = db.observe(
+            [](Db &d) { return EntryStore::pendingIds(d); }, &context, [&](const QSet<QString> &v) { observed = v; });
+        QTRY_COMPARE(observed.size(), 1);
+
+        QVERIFY(QDir(dir.filePath(QStringLiteral("data"))).removeRecursively());
+        db.write([](Db &d) { EntryStore::save(d, makeEntry("e2"), 10); });
+        QVERIFY(QFileInfo::exists(path));
+        QCOMPARE(modeOf(dir.filePath(QStringLiteral("data/host"))), 0700);
+        QCOMPARE(modeOf(path), 0600);
+        // Readers and observations follow the file that is there now.
+        db.write([](Db &d) { EntryStore::save(d, makeEntry("e3"), 10); });
+        const QSet<QString> all {"e1", "e2", "e3"};
+        QCOMPARE(db.read([](Db &d) { return EntryStore::pendingIds(d); }), all);
+        QTRY_COMPARE(observed, all);
+
+        db.close();
+        QCOMPARE(LocalDatabase::open(path).read([](Db &d) { return EntryStore::pendingIds(d); }), all);
+    }
+
+    void aReaderOpenedAfterTheFileWasRemovedBringsItBack()
+    {
+        TempDatabase t;
+        const LocalDatabase db = t.open();
+        db.write([](Db &d) { EntryStore::save(d, makeEntry("e1"), 10); });
+        QVERIFY(QFile::remove(t.path()));
+        // No reader was open yet: the first one needs the file under its path.
+        // (Readers opened before need their -wal and -shm again now and then.)
+        QCOMPARE(db.read([](Db &d) { return EntryStore::pendingIds(d); }), QSet<QString> {"e1"});
+        QVERIFY(QFileInfo::exists(t.path()));
+        db.write([](Db &d) { EntryStore::save(d, makeEntry("e2"), 10); });
+        QCOMPARE(db.read([](Db &d) { return EntryStore::pendingIds(d); }), (QSet<QString> {"e1", "e2"}));
+    }
+
+    void aReaderThatLosesTheFileOnItsFirstReadBringsItBack()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("host"));
+        const LocalDatabase db = LocalDatabase::open(folder + QStringLiteral("/member.sqlite"));
+        db.write([](Db &d) { EntryStore::save(d, makeEntry("e1"), 10); });
+        // The reader opened the file; its first statement needs the -wal,
+        // which went with the folder.
+        bool removed = false;
+        const QSet<QString> ids = db.read([&](Db &d) {
+            if (!removed)
+                removed = QDir(folder).removeRecursively();
+            return EntryStore::pendingIds(d);
+        });
+        QVERIFY(removed);
+        QCOMPARE(ids, QSet<QString> {"e1"});
+        QVERIFY(QFileInfo::exists(folder + QStringLiteral("/member.sqlite")));
+    }
+
+    void aRemovedFileThatCannotComeBackFailsEveryWrite_data()
+    {
+        QTest::addColumn<bool>("fileInItsPlace");
+        QTest::newRow("a file where the folder was") << false;
+        QTest::newRow("another file in its place") << true;
+    }
+
+    void aRemovedFileThatCannotComeBackFailsEveryWrite()
+    {
+        QFETCH(bool, fileInItsPlace);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("host"));
+        const QString path = folder + QStringLiteral("/member.sqlite");
+        const LocalDatabase db = LocalDatabase::open(path);
+        db.write([](Db &d) { EntryStore::save(d, makeEntry("e1"), 10); });
+        QVERIFY(QDir(folder).removeRecursively());
+        QFile blocker(fileInItsPlace ? path : folder);
+        if (fileInItsPlace)
+            QVERIFY(QDir().mkpath(folder));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.write("someone else's\n");
+        blocker.close();
+
+        for (const char *id : {"e2", "e3"}) {
+            try {
+                db.write([&](Db &d) { EntryStore::save(d, makeEntry(id), 10); });
+                QFAIL("the write was reported as saved");
+            } catch (const DatabaseError &e) {
+                QVERIFY2(e.message().contains(QStringLiteral("was removed while open")), qPrintable(e.message()));
+            }
+        }
+        QCOMPARE(
+            fileHash(blocker.fileName()), QCryptographicHash::hash("someone else's\n", QCryptographicHash::Sha256));
     }
 
     void closeWaitsForQueuedWorkAndReleasesTheFiles()

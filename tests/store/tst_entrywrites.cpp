@@ -4,6 +4,8 @@
 
 #include <QTimeZone>
 
+#include <limits>
+
 namespace {
 
 std::optional<TimeEntry> entryOf(const LocalDatabase &db, const QString &id)
@@ -316,6 +318,15 @@ private slots:
         const TimeEntry old = makeEntry("old", "m1", -61, 0);
         QCOMPARE(
             EntryStore::movedToDay(old, "1970-01-01", utc), std::optional(std::pair<qint64, qint64>(86339, 86400)));
+
+        // Times a server sent near the ends of the range: a move that would
+        // overflow is not made.
+        const qint64 max = std::numeric_limits<qint64>::max();
+        const TimeEntry endless = makeEntry("endless", "m1", start, max);
+        QCOMPARE(EntryStore::movedToDay(endless, "2024-03-08", days), std::nullopt);
+        const auto earlier = EntryStore::movedToDay(endless, "2024-03-04", days);
+        QVERIFY(earlier);
+        QCOMPARE(earlier->second - earlier->first, max - start);
     }
 };
 

@@ -239,6 +239,25 @@ private slots:
         QCOMPARE(entry(QStringLiteral("m"))->description, QStringLiteral("meanwhile"));
     }
 
+    void aRevertAfterAnAcknowledgementKeepsTheCursor()
+    {
+        // The server took the entry after everything pulled so far: taking
+        // its refused edit back must not pull the whole history again.
+        db.write([](Db &d) { LocalDatabase::setMeta(d, MetaKey::since, 40); });
+        save(makeEntry(QStringLiteral("n")));
+        apply({result(QStringLiteral("n"), Status::Applied)}, readBatch());
+        QCOMPARE(entry(QStringLiteral("n"))->rev, 41);
+        TimeEntry n = *entry(QStringLiteral("n"));
+        n.description = QStringLiteral("later");
+        save(n, 300);
+        QCOMPARE(pending(QStringLiteral("n"))->base->rev, 41);
+        apply({result(QStringLiteral("n"), Status::Rejected, std::nullopt, QStringLiteral("Locked."))}, readBatch());
+        db.write([](Db &d) { EntryStore::revert(d, QStringLiteral("n")); });
+        QCOMPARE(meta(db, MetaKey::since), std::optional<qint64>(40));
+        QCOMPARE(entry(QStringLiteral("n"))->description, QStringLiteral("Work on n"));
+        QVERIFY(!pending(QStringLiteral("n")));
+    }
+
     void conflicts()
     {
         TimeEntry noCopy = fromServer(makeEntry(QStringLiteral("noCopy")), 2);

@@ -355,6 +355,58 @@ private slots:
         QVERIFY(f.pendingRows().empty());
     }
 
+    // Results are matched to what was sent by id: an answer naming another
+    // entry is refused whole, so nothing is dropped from the queue and no
+    // other entry is overwritten.
+    void aPushAnswerNamingAnotherEntryIsNotApplied_data()
+    {
+        QTest::addColumn<bool>("unsentId");
+        QTest::newRow("a result for an entry not sent") << true;
+        QTest::newRow("a result carrying another entry") << false;
+    }
+
+    void aPushAnswerNamingAnotherEntryIsNotApplied()
+    {
+        QFETCH(bool, unsentId);
+        SyncFixture f;
+        f.server.putEntry(f.account.orgId, f.newEntry(QStringLiteral("other")));
+        f.sync();
+        f.save(f.newEntry(QStringLiteral("a")));
+        f.save(f.newEntry(QStringLiteral("b")));
+        const std::vector<PendingChange> pendingBefore = f.pendingRows();
+        const std::vector<TimeEntry> localBefore = f.localEntries();
+
+        TimeEntry hijacked = *f.local(QStringLiteral("other"));
+        hijacked.description = QStringLiteral("overwritten");
+        hijacked.rev = 99;
+        TimeEntry a = *f.local(QStringLiteral("a"));
+        a.rev = 98;
+        using Status = MutationResult::Status;
+        SyncPushResult answer;
+        if (unsentId)
+            answer.results = {{QStringLiteral("a"), Status::Applied, a, std::nullopt},
+                {QStringLiteral("other"), Status::Applied, hijacked, std::nullopt}};
+        else
+            answer.results = {{QStringLiteral("a"), Status::Applied, hijacked, std::nullopt},
+                {QStringLiteral("b"), Status::Applied, std::nullopt, std::nullopt}};
+        f.server.answerNextWith(200, encodeJsonBytes(answer, KeyStyle::Wire), Route::Push);
+        f.server.clearRequests();
+
+        const std::optional<APIError> error = f.syncError();
+        QVERIFY(error);
+        QCOMPARE(error->kind(), APIError::Kind::BadResponse);
+        QCOMPARE(error->text(), QStringLiteral("The server sent something unexpected."));
+        QCOMPARE(f.pendingRows(), pendingBefore);
+        QCOMPARE(f.localEntries(), localBefore);
+        QCOMPARE(f.server.requestCount(Route::Pull), 0);
+
+        // A server that answers as it should gets both changes.
+        f.sync();
+        QVERIFY(f.pendingRows().empty());
+        QCOMPARE(f.localEntries(), f.serverEntries());
+        QCOMPARE(f.serverEntries().size(), size_t(3));
+    }
+
     void batches()
     {
         SyncFixture f;
