@@ -37,31 +37,11 @@ qint64 monotonicNs()
     return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
-Credentials benchCredentials()
-{
-    Credentials c;
-    c.server = QStringLiteral("http://127.0.0.1:1");
-    c.token = QStringLiteral("bench-token");
-    c.tokenId = QStringLiteral("token-1");
-    c.orgId = QStringLiteral("org-1");
-    c.me.user.id = QStringLiteral("user-1");
-    c.me.user.name = QStringLiteral("Ada");
-    c.me.user.timezone = QStringLiteral("UTC");
-    Membership m;
-    m.orgId = c.orgId;
-    m.orgName = QStringLiteral("Acme");
-    m.memberId = QStringLiteral("member-1");
-    m.role = QStringLiteral("owner");
-    m.currency = QStringLiteral("EUR");
-    c.me.orgs.push_back(m);
-    return c;
-}
-
 AppModel::Environment environment(const QString &folder)
 {
     AppModel::Environment env;
     auto store = std::make_shared<MemoryCredentialStore>();
-    store->stored = benchCredentials();
+    store->stored = bench::credentials();
     env.credentialStore = store;
     env.reachability = std::make_shared<Reachability>();
     env.openBrowser = [](const QUrl &) { return false; };
@@ -75,7 +55,7 @@ AppModel::Environment environment(const QString &folder)
 void prepare(const QString &folder)
 {
     AppModel model(environment(folder));
-    model.activate(benchCredentials());
+    model.activate(bench::credentials());
     const qint64 now = model.currentSecond();
     const Days days = model.days();
     std::vector<TimeEntry> entries;

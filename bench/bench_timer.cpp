@@ -28,26 +28,6 @@ constexpr int historySize = 100000;
 
 using bench::percentile;
 
-Credentials benchCredentials()
-{
-    Credentials c;
-    c.server = QStringLiteral("http://127.0.0.1:1");
-    c.token = QStringLiteral("bench-token");
-    c.tokenId = QStringLiteral("token-1");
-    c.orgId = QStringLiteral("org-1");
-    c.me.user.id = QStringLiteral("user-1");
-    c.me.user.name = QStringLiteral("Ada");
-    c.me.user.timezone = QStringLiteral("UTC");
-    Membership m;
-    m.orgId = c.orgId;
-    m.orgName = QStringLiteral("Acme");
-    m.memberId = QStringLiteral("member-1");
-    m.role = QStringLiteral("owner");
-    m.currency = QStringLiteral("EUR");
-    c.me.orgs.push_back(m);
-    return c;
-}
-
 // Fifteen-minute entries every half hour, ending before now.
 std::vector<TimeEntry> history(const QString &memberId, qint64 now, const Days &days)
 {
@@ -96,7 +76,7 @@ void BM_StartAndStopTimer(benchmark::State &state)
     env.dataFolder = dir.filePath(QStringLiteral("data"));
     env.settings = std::make_shared<QSettings>(dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
     AppModel model(env);
-    model.activate(benchCredentials());
+    model.activate(bench::credentials());
     if (!model.isSignedIn()) {
         state.SkipWithError("the session did not start");
         return;

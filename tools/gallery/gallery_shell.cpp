@@ -66,12 +66,18 @@ void renderSignIn(Gallery &g)
     second.shoot("sessionEnded");
 }
 
-void renderWindow(Gallery &g)
+// The fixture's signed-in window with settings of its own.
+MainWindow *freshWindow(Gallery &g, const QTemporaryDir &dir)
 {
     g.fixture().reset();
-    QTemporaryDir dir;
     auto settings = std::make_shared<QSettings>(dir.filePath(QStringLiteral("w.ini")), QSettings::IniFormat);
-    auto *window = new MainWindow(&g.model(), settings);
+    return new MainWindow(&g.model(), settings);
+}
+
+void renderWindow(Gallery &g)
+{
+    QTemporaryDir dir;
+    auto *window = freshWindow(g, dir);
     GalleryStage stage(g, window, MainWindow::defaultSize);
     SignedInWindow *content = window->signedInWindow();
     if (!content)
@@ -87,11 +93,8 @@ void renderWindow(Gallery &g)
 
 void renderNarrowWindow(Gallery &g)
 {
-    g.fixture().reset();
     QTemporaryDir dir;
-    auto settings = std::make_shared<QSettings>(dir.filePath(QStringLiteral("w.ini")), QSettings::IniFormat);
-    auto *window = new MainWindow(&g.model(), settings);
-    GalleryStage stage(g, window, MainWindow::minimumSize);
+    GalleryStage stage(g, freshWindow(g, dir), MainWindow::minimumSize);
     // The timeline leaves once the width has settled.
     Gallery::settle(600);
     stage.shoot("day");
