@@ -1,5 +1,6 @@
 // Typing in the quick-entry line: ranking a large catalog's projects for a
 // two-letter query, matching a project query, and parsing a typical line.
+#include "BenchNames.h"
 #include "domain/QuickEntry.h"
 #include "domain/Typeahead.h"
 
@@ -9,18 +10,6 @@
 
 namespace {
 
-QString word(QRandomGenerator &random)
-{
-    static const char *const syllables[] = {"ka", "re", "mo", "lin", "web", "sto", "ar", "vel", "de", "sign", "pro",
-        "ject", "ops", "tu", "na", "cé", "ré", "ün", "ba", "zo"};
-    QString text;
-    const int count = 1 + int(random.bounded(3));
-    for (int i = 0; i < count; ++i)
-        text += QString::fromUtf8(syllables[random.bounded(int(std::size(syllables)))]);
-    text[0] = text[0].toUpper();
-    return text;
-}
-
 std::vector<Typeahead::Candidate> candidates(int count)
 {
     QRandomGenerator random(7);
@@ -29,9 +18,9 @@ std::vector<Typeahead::Candidate> candidates(int count)
     for (int i = 0; i < count; ++i) {
         Typeahead::Candidate c;
         c.id = QStringLiteral("project-%1").arg(i);
-        c.name = word(random) + u' ' + word(random);
+        c.name = bench::word(random) + u' ' + bench::word(random);
         if (random.bounded(3) != 0)
-            c.context = word(random) + QStringLiteral(" Inc.");
+            c.context = bench::word(random) + QStringLiteral(" Inc.");
         c.archived = random.bounded(10) == 0;
         list.push_back(std::move(c));
     }

@@ -85,6 +85,9 @@ std::vector<Tag> Catalog::liveTags() const
         if (!tag.deletedAt)
             live.push_back(tag);
     }
+    // By id first: names that compare equal keep one order on every run,
+    // whatever order the hash gives.
+    std::sort(live.begin(), live.end(), [](const Tag &a, const Tag &b) { return a.id < b.id; });
     sortByLocalizedName(live);
     return live;
 }
@@ -123,6 +126,7 @@ std::vector<ProjectTask> Catalog::tasksOfProject(const std::optional<QString> &p
         if (task.projectId == *projectId && !task.doneAt && !task.deletedAt)
             open.push_back(task);
     }
+    std::sort(open.begin(), open.end(), [](const ProjectTask &a, const ProjectTask &b) { return a.id < b.id; });
     sortByLocalizedName(open);
     return open;
 }

@@ -24,12 +24,12 @@ struct Catalog {
     std::optional<qint64> rate(const QString &memberId, const std::optional<QString> &projectId) const;
     // The currency of an entry on this project: its client's, else the organization's.
     std::optional<QString> currency(const std::optional<QString> &projectId) const;
-    // Tags not deleted, sorted by name.
+    // Tags not deleted, sorted by name (equal names by id).
     std::vector<Tag> liveTags() const;
     // "Website · Acme", "No project" or "Deleted project".
     QString projectLabel(const std::optional<QString> &projectId) const;
     std::optional<QString> clientName(const std::optional<QString> &projectId) const;
-    // Open tasks (neither done nor deleted) of the project, sorted by name.
+    // Open tasks (neither done nor deleted) of the project, sorted by name (equal names by id).
     std::vector<ProjectTask> tasksOfProject(const std::optional<QString> &projectId) const;
 
     friend bool operator==(const Catalog &a, const Catalog &b);

@@ -71,9 +71,13 @@ bool beginsAWord(const QString &text, const QString &q)
     return false;
 }
 
-int scoreNormalized(const QString &n, const QString &x, const QString &q)
+// `full` is the context, a space and the name (the name alone without a
+// context): it contains every match of the other two, so a query it lacks
+// scores nothing.
+int scoreNormalized(const QString &n, const QString &x, const QString &full, const QString &q)
 {
-    const QString full = x.isEmpty() ? n : x + u' ' + n;
+    if (!full.contains(q))
+        return 0;
     if (n == q || full == q)
         return 3;
     const QString *texts[] = {&n, &x, &full};
@@ -81,23 +85,81 @@ int scoreNormalized(const QString &n, const QString &x, const QString &q)
         if (!text->isEmpty() && beginsAWord(*text, q))
             return 2;
     }
-    for (const QString *text : texts) {
-        if (!text->isEmpty() && text->contains(q))
-            return 1;
-    }
-    return 0;
+    return 1;
+}
+
+QString fullText(const QString &n, const QString &x)
+{
+    return x.isEmpty() ? n : x + u' ' + n;
 }
 
 } // namespace
 
 int score(const Candidate &candidate, const QString &normalizedQuery)
 {
-    return scoreNormalized(normalizedName(candidate.name),
-        candidate.context ? normalizedName(*candidate.context) : QString(), normalizedQuery);
+    const QString n = normalizedName(candidate.name);
+    const QString x = candidate.context ? normalizedName(*candidate.context) : QString();
+    return scoreNormalized(n, x, fullText(n, x), normalizedQuery);
 }
 
 std::vector<Candidate> rank(
     const std::vector<Candidate> &candidates, const QString &query, const QStringList &recentIds)
+{
+    const Prepared prepared(candidates);
+    std::vector<Candidate> ranked;
+    for (const size_t i : prepared.rank(query, recentIds))
+        ranked.push_back(prepared.candidates()[i]);
+    return ranked;
+}
+
+Prepared::Prepared(std::vector<Candidate> candidates)
+    : m_candidates(std::move(candidates))
+{
+    const size_t count = m_candidates.size();
+    m_keys.resize(count);
+    std::vector<QString> folded(count);
+    std::vector<QString> contexts(count);
+    for (size_t i = 0; i < count; ++i) {
+        const Candidate &c = m_candidates[i];
+        Keys &k = m_keys[i];
+        k.name = normalizedName(c.name);
+        k.context = c.context ? normalizedName(*c.context) : QString();
+        k.full = fullText(k.name, k.context);
+        folded[i] = unicode::folded(c.name);
+        contexts[i] = unicode::composed(c.context.value_or(QString()));
+        m_byId.insert(c.id, i);
+    }
+
+    const auto compareNames = [&](size_t a, size_t b) {
+        if (const int byName = unicode::compareComposed(folded[a], folded[b]))
+            return byName;
+        return unicode::compareComposed(contexts[a], contexts[b]);
+    };
+    m_byName.resize(count);
+    for (size_t i = 0; i < count; ++i)
+        m_byName[i] = i;
+    std::stable_sort(m_byName.begin(), m_byName.end(), [&](size_t a, size_t b) { return compareNames(a, b) < 0; });
+    int order = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (i > 0 && compareNames(m_byName[i - 1], m_byName[i]) != 0)
+            ++order;
+        m_keys[m_byName[i]].nameOrder = order;
+    }
+}
+
+std::vector<int> Prepared::recency(const QStringList &recentIds) const
+{
+    std::vector<int> out(m_candidates.size(), INT_MAX);
+    for (qsizetype i = 0; i < recentIds.size(); ++i) {
+        for (auto at = m_byId.constFind(recentIds[i]); at != m_byId.cend() && at.key() == recentIds[i]; ++at) {
+            int &r = out[*at];
+            r = std::min(r, int(std::min<qsizetype>(i, INT_MAX - 1)));
+        }
+    }
+    return out;
+}
+
+std::vector<size_t> Prepared::rank(const QString &query, const QStringList &recentIds) const
 {
     bool blank = true;
     for (const QChar c : query) {
@@ -107,62 +169,56 @@ std::vector<Candidate> rank(
         }
     }
     const QString q = blank ? QString() : normalizedName(query);
-
-    QHash<QString, int> recency;
-    recency.reserve(recentIds.size());
-    for (qsizetype i = 0; i < recentIds.size(); ++i) {
-        if (!recency.contains(recentIds[i]))
-            recency.insert(recentIds[i], int(std::min<qsizetype>(i, INT_MAX - 1)));
-    }
+    const std::vector<int> recent = recency(recentIds);
 
     struct Keyed {
         size_t index;
         int score;
         int recency;
     };
-    std::vector<Keyed> kept;
-    kept.reserve(candidates.size());
-    for (size_t i = 0; i < candidates.size(); ++i) {
-        const Candidate &candidate = candidates[i];
-        int points = 0;
-        if (q.isEmpty()) {
-            if (candidate.archived)
-                continue;
-        } else {
-            points = score(candidate, q);
-            if (points <= 0)
-                continue;
-        }
-        kept.push_back({i, points, recency.value(candidate.id, INT_MAX)});
-    }
-
-    // The folded names and composed contexts are made only for the survivors,
-    // once each, not in every comparison.
-    std::vector<QString> foldedNames(candidates.size());
-    std::vector<QString> contexts(candidates.size());
-    for (const Keyed &k : kept) {
-        foldedNames[k.index] = unicode::folded(candidates[k.index].name);
-        contexts[k.index] = unicode::composed(candidates[k.index].context.value_or(QString()));
-    }
-
-    std::stable_sort(kept.begin(), kept.end(), [&](const Keyed &a, const Keyed &b) {
+    const auto before = [&](const Keyed &a, const Keyed &b) {
         if (a.score != b.score)
             return a.score > b.score;
         if (a.recency != b.recency)
             return a.recency < b.recency;
-        const bool archivedA = candidates[a.index].archived;
-        const bool archivedB = candidates[b.index].archived;
+        const bool archivedA = m_candidates[a.index].archived;
+        const bool archivedB = m_candidates[b.index].archived;
         if (archivedA != archivedB)
             return !archivedA;
-        if (const int byName = unicode::compareComposed(foldedNames[a.index], foldedNames[b.index]))
-            return byName < 0;
-        return unicode::compareComposed(contexts[a.index], contexts[b.index]) < 0;
-    });
+        return m_keys[a.index].nameOrder < m_keys[b.index].nameOrder;
+    };
 
-    std::vector<Candidate> ranked;
+    std::vector<size_t> ranked;
+    if (q.isEmpty()) {
+        // The live candidates: the few recent ones first, by recency, then the
+        // rest in the name order worked out ahead; no sort of them all.
+        std::vector<Keyed> leading;
+        for (size_t i = 0; i < m_candidates.size(); ++i) {
+            if (recent[i] != INT_MAX && !m_candidates[i].archived)
+                leading.push_back({i, 0, recent[i]});
+        }
+        std::stable_sort(leading.begin(), leading.end(), before);
+        ranked.reserve(m_candidates.size());
+        for (const Keyed &k : leading)
+            ranked.push_back(k.index);
+        for (const size_t i : m_byName) {
+            if (recent[i] == INT_MAX && !m_candidates[i].archived)
+                ranked.push_back(i);
+        }
+        return ranked;
+    }
+
+    std::vector<Keyed> kept;
+    for (size_t i = 0; i < m_candidates.size(); ++i) {
+        const Keys &k = m_keys[i];
+        const int points = scoreNormalized(k.name, k.context, k.full, q);
+        if (points > 0)
+            kept.push_back({i, points, recent[i]});
+    }
+    std::stable_sort(kept.begin(), kept.end(), before);
     ranked.reserve(kept.size());
     for (const Keyed &k : kept)
-        ranked.push_back(candidates[k.index]);
+        ranked.push_back(k.index);
     return ranked;
 }
 

@@ -10,6 +10,7 @@
 
 #include "domain/TimeEntry.h"
 
+#include <QMultiHash>
 #include <QString>
 #include <QStringList>
 
@@ -67,6 +68,35 @@ int score(const Candidate &candidate, const QString &normalizedQuery);
 // recency, then by name. Recent ids are most recent first.
 std::vector<Candidate> rank(
     const std::vector<Candidate> &candidates, const QString &query, const QStringList &recentIds);
+
+// Candidates with the normal forms and the name order that ranking compares,
+// worked out once: a field ranks the same projects on every keystroke, and
+// prepares them only when the catalog changes.
+class Prepared {
+public:
+    Prepared() = default;
+    explicit Prepared(std::vector<Candidate> candidates);
+
+    const std::vector<Candidate> &candidates() const { return m_candidates; }
+    // Positions in candidates(), in the order rank() gives them.
+    std::vector<size_t> rank(const QString &query, const QStringList &recentIds) const;
+    // For each candidate, its place in `recentIds` (the first, when listed
+    // twice); INT_MAX for one not listed. Costs a look-up per recent id, not
+    // per candidate.
+    std::vector<int> recency(const QStringList &recentIds) const;
+
+private:
+    struct Keys {
+        QString name; // normalized
+        QString context; // normalized, "" without one
+        QString full; // context, a space and name; the name alone without a context
+        int nameOrder = 0; // by folded name, then context; equal keys share it
+    };
+    std::vector<Candidate> m_candidates;
+    std::vector<Keys> m_keys;
+    std::vector<size_t> m_byName; // positions by nameOrder, equal ones in their given order
+    QMultiHash<QString, size_t> m_byId;
+};
 
 // Replaces the characters start..end with the completion (trigger included)
 // and leaves one space after it; the caret lands after that space.

@@ -12,12 +12,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-namespace xtest {
-// Defined at the end of the file: the X headers' macros would clash with Qt's names.
-bool available();
-void click(QPoint global);
-void pressEscape();
-} // namespace xtest
+#include "support/XTestInput.h"
 
 namespace {
 
@@ -164,43 +159,3 @@ private slots:
 QTEST_MAIN(PopoverX11Test)
 #include "tst_popover_x11.moc"
 
-// ---- XTest ----
-
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
-
-namespace {
-
-Display *display()
-{
-    const auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->display() : nullptr;
-}
-
-} // namespace
-
-bool xtest::available()
-{
-    int event, error, major, minor;
-    Display *d = display();
-    return d && XTestQueryExtension(d, &event, &error, &major, &minor);
-}
-
-void xtest::click(QPoint global)
-{
-    Display *d = display();
-    XTestFakeMotionEvent(d, -1, global.x(), global.y(), CurrentTime);
-    XTestFakeButtonEvent(d, 1, True, CurrentTime);
-    XTestFakeButtonEvent(d, 1, False, CurrentTime);
-    XFlush(d);
-}
-
-void xtest::pressEscape()
-{
-    Display *d = display();
-    const KeyCode code = XKeysymToKeycode(d, XK_Escape);
-    XTestFakeKeyEvent(d, code, True, CurrentTime);
-    XTestFakeKeyEvent(d, code, False, CurrentTime);
-    XFlush(d);
-}

@@ -85,6 +85,24 @@ private slots:
             names << t.name;
         QCOMPARE(names, QStringList({"A", "b"}));
         QVERIFY(c.tasksOfProject(std::nullopt).empty());
+
+        // Names equal ignoring case come by id, whatever order the hash keeps.
+        Catalog same;
+        QStringList ids;
+        for (int i = 0; i < 20; ++i) {
+            const QString id = QStringLiteral("tag-%1").arg(i, 2, 10, QLatin1Char('0'));
+            ids << id;
+            same.tags.insert(id, Tag{.id = id, .name = i % 2 ? "Ops" : "ops"});
+            same.tasks.insert(id, ProjectTask{.id = id, .projectId = "p", .name = i % 2 ? "Review" : "review"});
+        }
+        QStringList tagIds;
+        for (const Tag &t : same.liveTags())
+            tagIds << t.id;
+        QCOMPARE(tagIds, ids);
+        QStringList taskIds;
+        for (const ProjectTask &t : same.tasksOfProject("p"))
+            taskIds << t.id;
+        QCOMPARE(taskIds, ids);
     }
 
     void namesIgnoreCaseInEveryLocale_data()

@@ -152,6 +152,25 @@ private slots:
         QCOMPARE(rank(contexts, "", {}).front().id, QStringLiteral("z"));
     }
 
+    void preparedOnceRankedOften()
+    {
+        std::vector<Candidate> candidates = sample();
+        candidates.push_back({.id = "e", .name = "\u00c9t\u00e9"});
+        candidates.push_back({.id = "w2", .name = "website", .context = "Beta"});
+        const Prepared prepared(candidates);
+        const QStringList recent{"cob", "w2"};
+        for (const QString query : {"", "web", "site", "acme", "zzz", "beta web"}) {
+            QStringList fresh;
+            for (const Candidate &c : rank(candidates, query, recent))
+                fresh << c.id;
+            QStringList reused;
+            for (const size_t i : prepared.rank(query, recent))
+                reused << prepared.candidates()[i].id;
+            QCOMPARE(reused, fresh);
+        }
+        QVERIFY(Prepared().rank("x", {}).empty());
+    }
+
     void applying_data()
     {
         QTest::addColumn<QString>("text");

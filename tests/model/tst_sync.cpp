@@ -290,9 +290,14 @@ private slots:
         s.model->requestSync();
         s.settle();
         QCOMPARE(s.model->syncStatus(), SyncStatus::failed(QStringLiteral("Down.")));
+        s.h.server.stallNext(Route::Events); // the stream stays down until released
         s.h.server.endEventStreams();
-        QTRY_VERIFY(s.h.server.openEventStreams() == 1);
+        QTRY_VERIFY(!s.model->liveConnected());
+        QVERIFY(s.h.server.waitForStalled(1));
         QCOMPARE(s.model->syncStatus(), SyncStatus::failed(QStringLiteral("Down.")));
+        // Back again, the stream asks for the round that mends the failure.
+        s.h.server.releaseStalled();
+        QTRY_COMPARE(s.model->syncStatus().kind, SyncStatus::Kind::Synced);
     }
 
     void theNetworkComingBackRestartsAStreamThatIsDown()

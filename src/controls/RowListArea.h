@@ -1,0 +1,44 @@
+#pragma once
+
+// A scrolling list that paints its own rows, for lists that may hold
+// thousands of rows (every project of a large catalog), where a widget per
+// row would not do. It never takes the keyboard and scrolls with a slim
+// bar. The pointer entering a row and a click on one are reported by row.
+
+#include <QAbstractScrollArea>
+
+class QPainter;
+
+class RowListArea : public QAbstractScrollArea {
+public:
+    // `scrollStep`: what a wheel notch or an arrow of the bar scrolls.
+    RowListArea(QWidget *parent, int scrollStep);
+
+protected:
+    // The row under a point of the viewport, or -1.
+    virtual int rowAt(const QPoint &point) const = 0;
+    virtual void rowEntered(int row) = 0;
+    virtual void rowClicked(int row) = 0;
+
+    // The height of all rows and margins, for the scroll range.
+    void setContentHeight(int height);
+    // The least scrolling that shows the content from `top` to `bottom`.
+    void ensureVisible(int top, int bottom);
+    int scrolled() const;
+    // The highlighted row's wash6 background, rounded by `radius`.
+    static void paintHighlight(QPainter &painter, const QRect &row, qreal radius);
+
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    void updateRange();
+
+    int m_contentHeight = 0;
+    int m_entered = -1;
+    int m_pressed = -1;
+};
