@@ -2,6 +2,7 @@
 
 #include "controls/Fonts.h"
 #include "controls/PlainText.h"
+#include "controls/QuickEntryInput.h"
 #include "controls/Theme.h"
 #include "model/AppModel.h"
 #include "timer/DraftCommit.h"
@@ -57,7 +58,7 @@ QWidget *timerDock(AppModel *model, UndoManager *)
 {
     // Until the dock lands: the quick-entry line alone, committing through
     // the same guard as every other start.
-    auto *field = new QLineEdit;
+    auto *field = new QuickEntryInput(model);
     field->setObjectName(QStringLiteral("quickEntry"));
     field->setPlaceholderText(QStringLiteral("What are you working on?"));
     field->setFont(uiFont(14));
@@ -73,7 +74,7 @@ QWidget *timerDock(AppModel *model, UndoManager *)
         if (field->text() != model->draft().description)
             field->setText(model->draft().description);
     });
-    QObject::connect(field, &QLineEdit::returnPressed, field,
+    QObject::connect(field, &QuickEntryInput::submitted, field,
         [field, model] { submit(field, model, field->text()); });
     return field;
 }
