@@ -381,15 +381,19 @@ void SignedInWindow::pickDate()
     calendar->setAccessibleName(QStringLiteral("Date"));
     calendar->setContentsMargins(12, 12, 12, 12);
     calendar->setSelectedDate(QDate::fromString(m_context->shownDay, Qt::ISODate));
-    connect(calendar, &QCalendarWidget::clicked, this, [this, popover](QDate date) {
+    const auto picked = [this, popover](QDate date) {
         // The picked date names the day directly: no zone arithmetic.
         m_context->pin(date.toString(Qt::ISODate));
         popover->close();
-    });
+    };
+    // A click on a day, or Return on the day the arrow keys moved to.
+    connect(calendar, &QCalendarWidget::clicked, this, picked);
+    connect(calendar, &QCalendarWidget::activated, this, picked);
     popover->setContent(calendar);
     m_datePopover = popover;
     QWidget *anchor = m_toolBar->widgetForAction(m_goToDate);
     popover->open(anchor ? anchor : m_toolBar, Popover::Edge::bottom);
+    calendar->setFocus();
 }
 
 void SignedInWindow::placeOverlay()

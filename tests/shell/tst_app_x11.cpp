@@ -11,10 +11,14 @@
 #include "shell/SignedInWindow.h"
 #include "shell/SingleInstance.h"
 
+#include "controls/Popover.h"
+#include "model/EditFixture.h"
 #include "model/EntryRange.h"
 #include "model/ModelFixture.h"
 
+#include <QCalendarWidget>
 #include <QLineEdit>
+#include <QToolBar>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
@@ -130,6 +134,43 @@ private slots:
             return false;
         };
         QTRY_VERIFY_WITH_TIMEOUT(reachedServer(), 10000);
+    }
+
+    void goToADateFromThePopover()
+    {
+        EditSession s;
+        QVERIFY(s.start());
+        MainWindow window(s.model.get(), s.model->environment().settings);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        SignedInWindow *content = window.signedInWindow();
+        QAction *goToDate = nullptr;
+        for (QAction *action : content->toolBar()->actions()) {
+            if (action->text() == QStringLiteral("Go to a date"))
+                goToDate = action;
+        }
+        QVERIFY(goToDate);
+        QTest::mouseClick(content->toolBar()->widgetForAction(goToDate), Qt::LeftButton);
+        QCalendarWidget *calendar = nullptr;
+        QTRY_VERIFY((calendar = [] {
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                if (auto *found = top->findChild<QCalendarWidget *>(QStringLiteral("datePicker")); found && found->isVisible())
+                    return found;
+            }
+            return static_cast<QCalendarWidget *>(nullptr);
+        }()));
+        // Tuesday 5 March 2024 is shown; a week back is picked with the keys.
+        QCOMPARE(calendar->selectedDate(), QDate(2024, 3, 5));
+        QTRY_VERIFY(calendar->window()->isActiveWindow());
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused && calendar->isAncestorOf(focused));
+        QTest::keyClick(focused, Qt::Key_Up);
+        const QPointer<QCalendarWidget> picker = calendar;
+        QTest::keyClick(focused, Qt::Key_Return);
+        // The popover closes (and goes).
+        QTRY_VERIFY(!picker || !picker->isVisible());
+        QCOMPARE(content->navigation().pinnedDay, std::optional<QString>(QStringLiteral("2024-02-27")));
+        QCOMPARE(window.windowTitle(), QStringLiteral("Tuesday, February 27"));
     }
 
     void cleanup()
