@@ -1,7 +1,9 @@
 #include "shell/KestrelmoorApp.h"
 
 #include "controls/Theme.h"
+#include "shell/GlobalHotKey.h"
 #include "shell/MainWindow.h"
+#include "shell/ShellSettings.h"
 #include "shell/SingleInstance.h"
 #include "shell/Updater.h"
 
@@ -18,6 +20,11 @@ KestrelmoorApp::KestrelmoorApp(AppModel::Environment environment, SingleInstance
     m_model->restore();
     m_updater = std::make_unique<Updater>(settings);
     m_window = std::make_unique<MainWindow>(m_model.get(), settings);
+    m_hotKey = std::make_unique<GlobalHotKey>(GlobalHotKey::systemRegistrar());
+    // The key opens the timer panel, as the Timer menu's item does.
+    connect(m_hotKey.get(), &GlobalHotKey::pressed, m_window.get(), &MainWindow::toggleTimerPanel);
+    if (ShellSettings::hotKeyIsEnabled(*settings))
+        m_hotKey->setEnabled(true);
 
     connect(instance, &SingleInstance::activateRequested, m_window.get(), &MainWindow::bringForward);
     // A link reaches the model even while the window is closed; the window
@@ -27,6 +34,7 @@ KestrelmoorApp::KestrelmoorApp(AppModel::Environment environment, SingleInstance
 
 KestrelmoorApp::~KestrelmoorApp()
 {
+    m_hotKey.reset();
     m_window.reset();
 }
 

@@ -5,6 +5,7 @@
 // window then shows the Day section, and an entry typed into the dock is
 // stored and reaches the server.
 
+#include "shell/GlobalHotKey.h"
 #include "shell/KestrelmoorApp.h"
 #include "shell/MainWindow.h"
 #include "shell/SignInScreen.h"
@@ -91,6 +92,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(window.signInScreen());
         QVERIFY(!app.model().isSignedIn());
+        // Nothing stored under "hotKeyEnabled": the hot key is taken.
+        QVERIFY(app.hotKey().isRegistered());
 
         // Closing only hides the window; a plain second launch brings it back.
         window.close();
