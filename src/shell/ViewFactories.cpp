@@ -63,6 +63,7 @@ QWidget *timerDock(AppModel *model, UndoManager *)
     field->setPlaceholderText(QStringLiteral("What are you working on?"));
     field->setFont(uiFont(14));
     field->setMinimumHeight(40);
+    field->setTextMargins(12, 0, 12, 0);
     field->setMaximumWidth(720);
     // The line is the draft's description, as in the dock.
     QObject::connect(field, &QLineEdit::textEdited, model, [model](const QString &text) {
