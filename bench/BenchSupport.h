@@ -4,7 +4,6 @@
 // the store's floor (the same rows written by bare SQLite calls).
 
 #include "domain/TimeEntry.h"
-#include "server/Credentials.h"
 #include "store/LocalDatabase.h"
 
 #include <benchmark/benchmark.h>
@@ -12,36 +11,24 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <vector>
 
 namespace bench {
-
-// A signed-in member of one organization whose server cannot be reached.
-inline Credentials credentials()
-{
-    Credentials c;
-    c.server = QStringLiteral("http://127.0.0.1:1");
-    c.token = QStringLiteral("bench-token");
-    c.tokenId = QStringLiteral("token-1");
-    c.orgId = QStringLiteral("org-1");
-    c.me.user.id = QStringLiteral("user-1");
-    c.me.user.name = QStringLiteral("Ada");
-    c.me.user.timezone = QStringLiteral("UTC");
-    Membership m;
-    m.orgId = c.orgId;
-    m.orgName = QStringLiteral("Acme");
-    m.memberId = QStringLiteral("member-1");
-    m.role = QStringLiteral("owner");
-    m.currency = QStringLiteral("EUR");
-    c.me.orgs.push_back(m);
-    return c;
-}
 
 using Clock = std::chrono::steady_clock;
 
 inline double seconds(Clock::duration d)
 {
     return std::chrono::duration<double>(d).count();
+}
+
+// Seconds that `operation` takes.
+inline double timed(const std::function<void()> &operation)
+{
+    const auto begin = Clock::now();
+    operation();
+    return seconds(Clock::now() - begin);
 }
 
 // The sample at fraction `p` of the sorted samples (0.5: the median).

@@ -6,6 +6,7 @@
 // started again with --child), timed from the moment its parent started it.
 // Figures are printed; run it on a display (xvfb-run will do).
 
+#include "BenchSession.h"
 #include "BenchSupport.h"
 
 #include "model/AppModel.h"

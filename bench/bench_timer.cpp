@@ -5,10 +5,10 @@
 // loop runs untimed, so the observations re-query and sync requests are made
 // as in the application (the server address is closed: rounds end offline).
 // Figures: median and 99th percentile of each operation.
+#include "BenchSession.h"
 #include "BenchSupport.h"
 #include "model/AppModel.h"
 #include "store/EntryStore.h"
-#include "support/MemoryCredentialStore.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -23,6 +23,7 @@
 namespace {
 
 using bench::Clock;
+using bench::timed;
 
 constexpr int historySize = 100000;
 
@@ -58,24 +59,10 @@ struct Figures {
 };
 Figures figures;
 
-double timed(const std::function<void()> &operation)
-{
-    const auto begin = Clock::now();
-    operation();
-    return std::chrono::duration<double>(Clock::now() - begin).count();
-}
-
 void BM_StartAndStopTimer(benchmark::State &state)
 {
     QTemporaryDir dir;
-    AppModel::Environment env;
-    env.credentialStore = std::make_shared<MemoryCredentialStore>();
-    env.reachability = std::make_shared<Reachability>();
-    env.openBrowser = [](const QUrl &) { return false; };
-    env.computerName = [] { return QStringLiteral("Bench"); };
-    env.dataFolder = dir.filePath(QStringLiteral("data"));
-    env.settings = std::make_shared<QSettings>(dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
-    AppModel model(env);
+    AppModel model(bench::environment(dir));
     model.activate(bench::credentials());
     if (!model.isSignedIn()) {
         state.SkipWithError("the session did not start");

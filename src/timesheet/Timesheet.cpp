@@ -67,6 +67,17 @@ bool Timesheet::rowOrder(const Row &a, const Row &b, const Label &label)
     return sortsBefore(sortKey(a, label), sortKey(b, label));
 }
 
+void Timesheet::Cell::tally(qint64 now, bool roundDown)
+{
+    seconds = 0;
+    running = false;
+    for (const TimeEntry &e : entries) {
+        seconds = saturatingAdd(seconds, trackedSeconds(e, now));
+        running = running || e.isRunning();
+    }
+    amount = Amounts::totals(entries, now, roundDown);
+}
+
 Timesheet::Row Timesheet::Row::build(
     const QString &key, const std::vector<TimeEntry> &entries, const QStringList &dates, qint64 now, bool roundDown)
 {
@@ -79,11 +90,7 @@ Timesheet::Row Timesheet::Row::build(
         std::copy_if(entries.begin(), entries.end(), std::back_inserter(cell.entries),
             [&date](const TimeEntry &e) { return e.localDate == date; });
         sortOldestFirst(cell.entries);
-        for (const TimeEntry &e : cell.entries) {
-            cell.seconds = saturatingAdd(cell.seconds, trackedSeconds(e, now));
-            cell.running = cell.running || e.isRunning();
-        }
-        cell.amount = Amounts::totals(cell.entries, now, roundDown);
+        cell.tally(now, roundDown);
         row.seconds = saturatingAdd(row.seconds, cell.seconds);
         row.amount = row.amount.adding(cell.amount);
         row.cells.push_back(std::move(cell));
@@ -160,12 +167,50 @@ Timesheet Timesheet::build(const QStringList &dates, const std::vector<TimeEntry
     sheet.rows.reserve(sorted.size());
     for (auto &[by, row] : sorted)
         sheet.rows.push_back(std::move(row));
-    for (int i = 0; i < dates.size(); ++i) {
-        Day day = Day::build(i, dates[i], sheet.rows, now);
-        sheet.seconds = saturatingAdd(sheet.seconds, day.seconds);
-        sheet.amount = sheet.amount.adding(day.amount);
-        sheet.billableSeconds = saturatingAdd(sheet.billableSeconds, day.billableSeconds);
-        sheet.days.push_back(std::move(day));
-    }
+    sheet.tallyDays(dates, now);
     return sheet;
+}
+
+void Timesheet::tallyDays(const QStringList &dates, qint64 now)
+{
+    days.clear();
+    seconds = 0;
+    amount = Amounts();
+    billableSeconds = 0;
+    for (int i = 0; i < dates.size(); ++i) {
+        Day day = Day::build(i, dates[i], rows, now);
+        seconds = saturatingAdd(seconds, day.seconds);
+        amount = amount.adding(day.amount);
+        billableSeconds = saturatingAdd(billableSeconds, day.billableSeconds);
+        days.push_back(std::move(day));
+    }
+}
+
+bool Timesheet::hasRunning() const
+{
+    return std::any_of(rows.begin(), rows.end(), [](const Row &row) {
+        return std::any_of(row.cells.begin(), row.cells.end(), [](const Cell &c) { return c.running; });
+    });
+}
+
+void Timesheet::advance(qint64 now, bool roundDown)
+{
+    if (!hasRunning())
+        return;
+    for (Row &row : rows) {
+        if (std::none_of(row.cells.begin(), row.cells.end(), [](const Cell &c) { return c.running; }))
+            continue;
+        row.seconds = 0;
+        row.amount = Amounts();
+        for (Cell &cell : row.cells) {
+            if (cell.running)
+                cell.tally(now, roundDown);
+            row.seconds = saturatingAdd(row.seconds, cell.seconds);
+            row.amount = row.amount.adding(cell.amount);
+        }
+    }
+    QStringList dates;
+    for (const Day &day : days)
+        dates << day.date;
+    tallyDays(dates, now);
 }

@@ -29,6 +29,9 @@ struct Timesheet {
         Amounts amount;
         bool running = false;
 
+        // Seconds, money and the running mark from `entries`.
+        void tally(qint64 now, bool roundDown);
+
         friend bool operator==(const Cell &, const Cell &) = default;
     };
 
@@ -81,6 +84,11 @@ struct Timesheet {
     static Timesheet build(const QStringList &dates, const std::vector<TimeEntry> &entries, const QStringList &added,
         qint64 now, bool roundDown, const Label &label);
 
+    // The same sheet at another instant, as build() would make it: only the
+    // time and money of running entries move, and the totals with them.
+    void advance(qint64 now, bool roundDown);
+    bool hasRunning() const;
+
     // By lower-cased label in the locale's natural order (digit runs by value,
     // case ignored), rows without a project last, rows whose labels compare
     // equal by key in code-point order.
@@ -89,4 +97,7 @@ struct Timesheet {
     static QString rowKey(const TimeEntry &entry);
 
     friend bool operator==(const Timesheet &, const Timesheet &) = default;
+
+private:
+    void tallyDays(const QStringList &dates, qint64 now);
 };

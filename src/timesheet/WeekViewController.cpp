@@ -5,6 +5,7 @@
 #include "domain/Durations.h"
 #include "model/AppModel.h"
 #include "model/UndoManager.h"
+#include "timesheet/SheetLook.h"
 
 #include <QLocale>
 #include <QTimer>
@@ -112,9 +113,7 @@ QString WeekViewController::deleteDetail(const TimeEntry &entry)
 QString WeekViewController::emptyStateTitle(
     const QString &weekStart, const QString &today, int firstWeekday, const Days &days)
 {
-    const int back = ((days.weekday(today) - firstWeekday) % 7 + 7) % 7;
-    const QString currentWeek = days.addingDays(today, -back);
-    if (currentWeek < weekStart)
+    if (currentWeekStart(today, firstWeekday, days) < weekStart)
         return QStringLiteral("Nothing planned this week yet.");
     return QStringLiteral("No time tracked this week yet.");
 }
@@ -179,6 +178,7 @@ WeekViewController::WeekViewController(AppModel &model, QString weekStart, Windo
     resetRange();
     connect(&m_model, &AppModel::dbChanged, this, &WeekViewController::sessionChanged);
     connect(&m_model, &AppModel::nowChanged, this, &WeekViewController::changed);
+    connect(&m_model, &AppModel::catalogChanged, this, &WeekViewController::inputsChanged);
     connect(&m_model, &AppModel::catalogChanged, this, &WeekViewController::changed);
 }
 
@@ -187,6 +187,8 @@ WeekViewController::~WeekViewController() = default;
 void WeekViewController::resetRange()
 {
     m_range = std::make_unique<EntryRange>();
+    inputsChanged();
+    connect(m_range.get(), &EntryRange::entriesChanged, this, &WeekViewController::inputsChanged);
     connect(m_range.get(), &EntryRange::entriesChanged, this, &WeekViewController::changed);
     connect(m_range.get(), &EntryRange::loadedChanged, this, &WeekViewController::changed);
 }
@@ -239,6 +241,7 @@ void WeekViewController::setWeekStart(const QString &weekStart)
     if (weekStart == m_weekStart)
         return;
     m_weekStart = weekStart;
+    inputsChanged();
     m_edit.reset();
     m_listing.reset();
     observe();
@@ -263,9 +266,38 @@ int WeekViewController::columnOf(const QString &day) const
 
 Timesheet WeekViewController::sheet() const
 {
-    return Timesheet::build(days(), m_range->entries(), m_added.value(m_weekStart), m_model.now(),
-        m_model.roundAmountsDown(),
-        [this](const QString &projectId, const std::optional<QString> &taskId) { return rowLabel(projectId, taskId); });
+    return *sharedSheet();
+}
+
+std::shared_ptr<const Timesheet> WeekViewController::sharedSheet() const
+{
+    const bool roundDown = m_model.roundAmountsDown();
+    const Days zone = m_model.days();
+    const qint64 now = m_model.now();
+    if (!m_sheetCache || m_sheetCache->inputs != m_inputs || m_sheetCache->roundDown != roundDown
+        || !(m_sheetCache->days == zone)) {
+        auto sheet
+            = std::make_shared<Timesheet>(Timesheet::build(days(), m_range->entries(), m_added.value(m_weekStart), now,
+                roundDown, [this](const QString &projectId, const std::optional<QString> &taskId) {
+                    return rowLabel(projectId, taskId);
+                }));
+        m_sheetCache = SheetCache {m_inputs, roundDown, zone, now, std::move(sheet), ++m_revision};
+    } else if (m_sheetCache->now != now) {
+        if (m_sheetCache->sheet->hasRunning()) {
+            // A sheet handed out earlier stays as it was.
+            if (m_sheetCache->sheet.use_count() > 1)
+                m_sheetCache->sheet = std::make_shared<Timesheet>(*m_sheetCache->sheet);
+            m_sheetCache->sheet->advance(now, roundDown);
+        }
+        m_sheetCache->now = now;
+    }
+    return m_sheetCache->sheet;
+}
+
+quint64 WeekViewController::sheetRevision() const
+{
+    sharedSheet();
+    return m_sheetCache->revision;
 }
 
 const std::vector<TimeEntry> &WeekViewController::entries() const
@@ -280,7 +312,18 @@ bool WeekViewController::loaded() const
 
 WeekViewController::HourWindow WeekViewController::hourWindow() const
 {
-    return hourWindow(m_range->entries(), m_model.now(), m_model.days());
+    // Only running entries follow the clock: the stopped ones' window is kept,
+    // and the two are joined (the lower start, the higher end).
+    const Days zone = m_model.days();
+    if (!m_windowCache || m_windowCache->inputs != m_inputs || !(m_windowCache->days == zone)) {
+        std::vector<TimeEntry> stopped;
+        std::vector<TimeEntry> running;
+        for (const TimeEntry &e : m_range->entries())
+            (e.isRunning() ? running : stopped).push_back(e);
+        m_windowCache = WindowCache {m_inputs, zone, std::move(running), hourWindow(stopped, 0, zone)};
+    }
+    const HourWindow moving = hourWindow(m_windowCache->running, m_model.now(), zone);
+    return {std::min(m_windowCache->stopped.low, moving.low), std::max(m_windowCache->stopped.high, moving.high)};
 }
 
 QString WeekViewController::rowLabel(const QString &projectId, const std::optional<QString> &taskId) const
@@ -312,8 +355,25 @@ QString WeekViewController::emptyStateTitle() const
 
 void WeekViewController::addRow(const QString &key)
 {
-    m_added[m_weekStart].append(key);
-    emit changed();
+    setAddingRow(false);
+    QStringList &added = m_added[m_weekStart];
+    if (!added.contains(key)) {
+        added.append(key);
+        inputsChanged();
+        emit changed();
+    }
+    // Once the sheet holds the row: focus its cell of today, else of the shown day, else its first.
+    QTimer::singleShot(0, this, [this, key] {
+        const std::vector<Timesheet::Row> rows = sheet().rows;
+        const auto row
+            = std::find_if(rows.begin(), rows.end(), [&key](const Timesheet::Row &r) { return r.key == key; });
+        if (row == rows.end())
+            return;
+        int col = columnOf(m_model.days().dayKey(m_model.now()));
+        if (col < 0)
+            col = columnOf(m_window.focusDay ? m_window.focusDay() : QString());
+        focusCell(int(row - rows.begin()), std::max(col, 0));
+    });
 }
 
 void WeekViewController::setGridFocused(bool focused)
@@ -362,8 +422,8 @@ std::optional<CellTip> WeekViewController::tip(const QString &rowKey) const
 {
     if (!m_edit || m_edit->key != rowKey)
         return std::nullopt;
-    const std::vector<Timesheet::Row> rows = sheet().rows;
-    return editTip(editPlan(*m_edit, rows), rows);
+    const std::shared_ptr<const Timesheet> sheet = sharedSheet();
+    return editTip(editPlan(*m_edit, sheet->rows), sheet->rows);
 }
 
 QString WeekViewController::editText() const
@@ -412,7 +472,9 @@ void WeekViewController::focusCell(int row, int col)
 
 bool WeekViewController::handleKey(int key, Qt::KeyboardModifiers modifiers, const QString &text)
 {
-    const Timesheet sheet = this->sheet();
+    // Kept whole while the key acts: the edit it begins may make a new sheet.
+    const std::shared_ptr<const Timesheet> kept = sharedSheet();
+    const Timesheet &sheet = *kept;
     const KeyAction action = keyAction(key, modifiers, text, {m_edit.has_value(), int(sheet.rows.size()), m_focus});
     switch (action.kind) {
     case KeyAction::Kind::pass:

@@ -9,6 +9,7 @@
 // keyboard focus, the beep, the modal question) comes in as functions.
 
 #include "controls/CellField.h"
+#include "domain/Days.h"
 #include "domain/TimeEntry.h"
 #include "model/EntryRange.h"
 #include "timesheet/CellEdit.h"
@@ -28,7 +29,6 @@
 #include <vector>
 
 class AppModel;
-class Days;
 class UndoManager;
 
 class WeekViewController : public QObject {
@@ -141,6 +141,11 @@ public:
 
     QStringList days() const;
     Timesheet sheet() const;
+    // The same sheet, shared and kept until its inputs change: the clock
+    // alone only moves its running entries on. The revision changes with
+    // every sheet built anew.
+    std::shared_ptr<const Timesheet> sharedSheet() const;
+    quint64 sheetRevision() const;
     const std::vector<TimeEntry> &entries() const;
     bool loaded() const;
     HourWindow hourWindow() const;
@@ -150,6 +155,8 @@ public:
 
     // Rows put on the sheet, per week start, before they have entries.
     const QHash<QString, QStringList> &added() const { return m_added; }
+    // The add-row picker chose `key`: the picker closes, the row goes on this
+    // week's sheet (once), and a moment later the focus moves to it.
     void addRow(const QString &key);
 
     GridMove::Cell focus() const { return m_focus; }
@@ -195,6 +202,8 @@ signals:
     void focusChanged();
 
 private:
+    // Anything but the clock that the sheet is made from changed.
+    void inputsChanged() { ++m_inputs; }
     void observe();
     void resetRange();
     void sessionChanged();
@@ -219,4 +228,24 @@ private:
     // Moves on with every question, so an answer to an earlier one does nothing.
     quint64 m_question = 0;
     bool m_addingRow = false;
+
+    // What the sheet and the hour window were last made from.
+    quint64 m_inputs = 0;
+    struct SheetCache {
+        quint64 inputs = 0;
+        bool roundDown = false;
+        Days days;
+        qint64 now = 0;
+        std::shared_ptr<Timesheet> sheet;
+        quint64 revision = 0;
+    };
+    mutable std::optional<SheetCache> m_sheetCache;
+    mutable quint64 m_revision = 0;
+    struct WindowCache {
+        quint64 inputs = 0;
+        Days days;
+        std::vector<TimeEntry> running;
+        HourWindow stopped;
+    };
+    mutable std::optional<WindowCache> m_windowCache;
 };

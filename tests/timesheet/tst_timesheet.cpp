@@ -106,6 +106,31 @@ private slots:
         QCOMPARE(sheet.amount, usd(10000));
     }
 
+    // Moving a built sheet to a later instant gives what a new build gives.
+    void advancingEqualsBuildingAnew()
+    {
+        const std::vector<TimeEntry> entries {
+            Make("a", at(0, 9), at(0, 10)).project("p-web").billable(10000),
+            Make("r", at(1, 11), std::nullopt).project("p-web").billable(12550),
+            Make("s", at(0, 22), std::nullopt).project("p-int"), // running since the day before
+            Make("d", at(2, 9), at(2, 9, 45)),
+        };
+        for (const bool roundDown : {false, true}) {
+            Timesheet sheet = Timesheet::build(weekDates(), entries, {"p-new|"}, at(1, 12), roundDown, label);
+            QVERIFY(sheet.hasRunning());
+            for (const qint64 now : {at(1, 12, 1) + 7, at(1, 13), at(3, 0)}) {
+                sheet.advance(now, roundDown);
+                QCOMPARE(sheet, Timesheet::build(weekDates(), entries, {"p-new|"}, now, roundDown, label));
+            }
+        }
+        // Without a running entry nothing moves.
+        Timesheet stopped = build({entries[0], entries[3]});
+        QVERIFY(!stopped.hasRunning());
+        const Timesheet before = stopped;
+        stopped.advance(at(5, 0), false);
+        QCOMPARE(stopped, before);
+    }
+
     void rowOrder_data()
     {
         QTest::addColumn<QStringList>("given");

@@ -170,6 +170,74 @@ private slots:
         QVERIFY(other.host.pins.isEmpty());
     }
 
+    void addingARowClosesThePickerAndFocusesTheRow()
+    {
+        Screen t;
+        QVERIFY(t.start());
+        t.add(QStringLiteral("p-web"), at(1, 9), at(1, 10));
+        QVERIFY(t.shows(1));
+        t.c->focusCell(0, 4);
+        t.c->setAddingRow(true);
+        t.c->addRow(QStringLiteral("p-int|"));
+        QVERIFY(!t.c->addingRow());
+        QCOMPARE(t.c->added().value(monday), QStringList {QStringLiteral("p-int|")});
+        // A moment later the focus is on the new row, in today's column.
+        QTRY_COMPARE(t.c->focus(), (GridMove::Cell {t.rowOf(QStringLiteral("p-int|")), 1}));
+        QCOMPARE(t.host.keyFocus.back(), W::KeyFocus::take);
+
+        // A key already there is not added twice; the focus still goes to its row.
+        t.c->focusCell(t.rowOf(QStringLiteral("p-web|")), 4);
+        t.c->addRow(QStringLiteral("p-int|"));
+        QCOMPARE(t.c->added().value(monday), QStringList {QStringLiteral("p-int|")});
+        QTRY_COMPARE(t.c->focus(), (GridMove::Cell {t.rowOf(QStringLiteral("p-int|")), 1}));
+
+        // A week without today, its shown day elsewhere: the new row's first day.
+        t.host.shownDay = QStringLiteral("2024-02-01");
+        t.c->setWeekStart(QStringLiteral("2024-03-18"));
+        t.c->addRow(QStringLiteral("p-web|t-design"));
+        QTRY_COMPARE(t.host.pins.back(), QStringLiteral("2024-03-18"));
+        QCOMPARE(t.c->focus(), (GridMove::Cell {0, 0}));
+    }
+
+    // The screen keeps its sheet between changes; what it gives is always
+    // what a new build from the same entries would give.
+    void theKeptSheetFollowsTheClockAndTheEntries()
+    {
+        Screen t;
+        QVERIFY(t.start());
+        t.add(QStringLiteral("p-int"), at(0, 6, 10), at(0, 7));
+        t.s.model->startTimer(draftFor(QString(), QStringLiteral("p-web")), noon - 600);
+        QVERIFY(t.shows(2));
+        const auto fresh = [&t] {
+            return Timesheet::build(t.c->days(), t.c->entries(), t.c->added().value(monday), t.s.model->now(),
+                t.s.model->roundAmountsDown(),
+                [&t](const QString &p, const std::optional<QString> &task) { return t.c->rowLabel(p, task); });
+        };
+        QCOMPARE(t.c->sheet(), fresh());
+        const quint64 revision = t.c->sheetRevision();
+        const auto kept = t.c->sharedSheet();
+
+        // The clock moves the running cell and the totals, not the revision; a sheet handed out stays as it was.
+        t.s.model->setNow(noon + 3000);
+        QCOMPARE(t.c->sheet(), fresh());
+        QCOMPARE(t.c->sheetRevision(), revision);
+        QCOMPARE(t.c->sheet().rows[size_t(t.rowOf(QStringLiteral("p-web|")))].cells[1].seconds, qint64(3600));
+        QCOMPARE(kept->rows[size_t(t.rowOf(QStringLiteral("p-web|")))].cells[1].seconds, qint64(600));
+        // The running entry widens the ribbons' window as it goes.
+        t.s.model->setNow(at(1, 21, 10));
+        QCOMPARE(t.c->hourWindow(), W::hourWindow(t.c->entries(), t.s.model->now(), t.s.model->days()));
+        QCOMPARE(t.c->hourWindow(), (W::HourWindow {360, 1320}));
+
+        // New entries, an added row or another catalog make a new sheet.
+        t.add(QStringLiteral("p-int"), at(2, 9), at(2, 10));
+        QVERIFY(t.shows(3));
+        QCOMPARE(t.c->sheet(), fresh());
+        QVERIFY(t.c->sheetRevision() != revision);
+        t.c->addRow(QStringLiteral("p-web|t-design"));
+        QCOMPARE(t.c->sheet(), fresh());
+        QCOMPARE(t.c->hourWindow(), W::hourWindow(t.c->entries(), t.s.model->now(), t.s.model->days()));
+    }
+
     void aNewSessionIsObservedAfresh()
     {
         Screen t;

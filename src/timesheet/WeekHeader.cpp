@@ -1,0 +1,178 @@
+#include "timesheet/WeekHeader.h"
+
+#include "controls/Fonts.h"
+#include "controls/PlainText.h"
+#include "controls/Theme.h"
+#include "domain/Durations.h"
+#include "model/AppModel.h"
+#include "timesheet/SheetPaint.h"
+
+#include <QHelpEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolTip>
+
+namespace {
+
+constexpr int titleGap = 2;
+constexpr int statGap = 26;
+constexpr int partsGap = 12;
+
+QFont titleFont()
+{
+    return sheetPaint::font(11);
+}
+QFont totalFont()
+{
+    return sheetPaint::font(40, QFont::Light, true);
+}
+QFont statLabelFont()
+{
+    return sheetPaint::font(11);
+}
+QFont statValueFont()
+{
+    return sheetPaint::font(16, QFont::Medium, true);
+}
+
+bool sameStats(const std::vector<WeekHeaderLook::Stat> &a, const std::vector<WeekHeaderLook::Stat> &b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+        [](const auto &x, const auto &y) { return x.label == y.label && x.value == y.value && x.money == y.money; });
+}
+
+} // namespace
+
+WeekHeader::WeekHeader(AppModel &model, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void WeekHeader::setWeek(const QString &weekStart, const Timesheet &sheet)
+{
+    State state;
+    state.title = WeekHeaderLook::title(weekStart, m_model.now(), m_model.weekStart(), m_model.days());
+    state.total = formatDuration(sheet.seconds);
+    state.stats = WeekHeaderLook::stats(sheet, m_model.currency());
+    state.shares = WeekHeaderLook::shares(sheet);
+    if (state.title == m_state.title && state.total == m_state.total && sameStats(state.stats, m_state.stats)
+        && state.shares == m_state.shares)
+        return;
+    m_state = std::move(state);
+    setAccessibleName(m_state.title + QStringLiteral(", ") + m_state.total);
+    update();
+}
+
+int WeekHeader::topHeight() const
+{
+    const int left = QFontMetrics(titleFont()).height() + titleGap + QFontMetrics(totalFont()).height();
+    const int right = QFontMetrics(statLabelFont()).height() + titleGap + QFontMetrics(statValueFont()).height();
+    return std::max(left, right);
+}
+
+QSize WeekHeader::sizeHint() const
+{
+    return {600, topHeight() + partsGap + barHeight};
+}
+
+QSize WeekHeader::minimumSizeHint() const
+{
+    return {200, sizeHint().height()};
+}
+
+QRectF WeekHeader::barRect() const
+{
+    return QRectF(padding, topHeight() + partsGap, width() - 2 * padding, barHeight);
+}
+
+std::vector<QRectF> WeekHeader::segmentRects() const
+{
+    const QRectF bar = barRect();
+    const std::vector<qreal> widths = WeekHeaderLook::segmentWidths(m_state.shares, bar.width());
+    std::vector<QRectF> out;
+    qreal x = bar.left();
+    for (qreal w : widths) {
+        out.emplace_back(x, bar.top(), w, bar.height());
+        x += w + 2;
+    }
+    return out;
+}
+
+bool WeekHeader::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const QPoint pos = static_cast<QHelpEvent *>(event)->pos();
+        const std::vector<QRectF> rects = segmentRects();
+        const QRectF bar = barRect();
+        for (size_t i = 0; i < rects.size(); ++i) {
+            if (!rects[i].intersected(bar).contains(pos))
+                continue;
+            const WeekHeaderLook::Share &share = m_state.shares[i];
+            const std::optional<QString> id = share.id.isEmpty() ? std::nullopt : std::optional<QString>(share.id);
+            const QString text
+                = m_model.catalog().projectLabel(id) + QStringLiteral(" \u00b7 ") + formatDuration(share.seconds);
+            QToolTip::showText(
+                static_cast<QHelpEvent *>(event)->globalPos(), toolTipText(text), this, rects[i].toAlignedRect());
+            return true;
+        }
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void WeekHeader::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const int top = topHeight();
+    const QFontMetricsF titleMetrics(titleFont());
+    const QFontMetricsF totalMetrics(totalFont());
+    const QFontMetricsF labelMetrics(statLabelFont());
+    const QFontMetricsF valueMetrics(statValueFont());
+
+    // The title block and the figures share the baseline of their last lines.
+    const qreal baseline = top - std::max(totalMetrics.descent(), valueMetrics.descent());
+    p.setFont(totalFont());
+    p.setPen(colorOf(palette::textPrimary));
+    p.drawText(QPointF(padding, baseline), m_state.total);
+    const qreal titleBaseline = baseline - totalMetrics.ascent() - titleGap - titleMetrics.descent();
+    p.setFont(titleFont());
+    p.setPen(colorOf(palette::textTertiary));
+    p.drawText(QPointF(padding, titleBaseline), m_state.title);
+
+    qreal right = width() - padding;
+    for (auto it = m_state.stats.rbegin(); it != m_state.stats.rend(); ++it) {
+        const qreal valueWidth = valueMetrics.horizontalAdvance(it->value);
+        const qreal labelWidth = labelMetrics.horizontalAdvance(it->label);
+        p.setFont(statValueFont());
+        p.setPen(colorOf(it->money ? palette::amber : palette::textPrimary));
+        p.drawText(QPointF(right - valueWidth, baseline), it->value);
+        const qreal labelBaseline = baseline - valueMetrics.ascent() - titleGap - labelMetrics.descent();
+        p.setFont(statLabelFont());
+        p.setPen(colorOf(palette::textTertiary));
+        p.drawText(QPointF(right - labelWidth, labelBaseline), it->label);
+        right -= std::max(valueWidth, labelWidth) + statGap;
+    }
+
+    // The bar: its background, then the segments clipped to its shape.
+    const QRectF bar = barRect();
+    QPainterPath shape;
+    shape.addRoundedRect(bar, 4, 4);
+    p.fillPath(shape, colorOf(palette::wash3));
+    p.setClipPath(shape);
+    const std::vector<QRectF> rects = segmentRects();
+    const ColorScheme scheme = currentScheme();
+    for (size_t i = 0; i < rects.size(); ++i) {
+        const WeekHeaderLook::Share &share = m_state.shares[i];
+        const std::optional<QString> id = share.id.isEmpty() ? std::nullopt : std::optional<QString>(share.id);
+        const QColor c = m_model.projectColor(id, scheme);
+        if (share.billable)
+            sheetPaint::fillRounded(p, rects[i], 2, c);
+        else
+            sheetPaint::strokeInside(p, rects[i], 2, c, 1);
+    }
+}

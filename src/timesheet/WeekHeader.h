@@ -1,0 +1,48 @@
+#pragma once
+
+// The block over the week grid: the week's name and its total in large
+// figures, three figures for the week (billable, not billed, earned), and a
+// bar split into one segment per project by the time tracked on it. Painted
+// as one piece and updated in place every second.
+
+#include "timesheet/Timesheet.h"
+#include "timesheet/WeekHeaderLook.h"
+
+#include <QWidget>
+
+class AppModel;
+
+class WeekHeader : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int barHeight = 8;
+    static constexpr int padding = 4;
+
+    explicit WeekHeader(AppModel &model, QWidget *parent = nullptr);
+
+    struct State {
+        QString title;
+        QString total;
+        std::vector<WeekHeaderLook::Stat> stats;
+        std::vector<WeekHeaderLook::Share> shares;
+    };
+    void setWeek(const QString &weekStart, const Timesheet &sheet);
+    const State &state() const { return m_state; }
+
+    // The share bar's segments, in widget coordinates.
+    std::vector<QRectF> segmentRects() const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QRectF barRect() const;
+    int topHeight() const;
+
+    AppModel &m_model;
+    State m_state;
+};
