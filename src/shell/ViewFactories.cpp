@@ -5,7 +5,9 @@
 #include "controls/QuickEntryInput.h"
 #include "controls/Theme.h"
 #include "model/AppModel.h"
+#include "model/UndoManager.h"
 #include "timer/DraftCommit.h"
+#include "timesheet/WeekView.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -41,13 +43,32 @@ QCoro::Task<void> submit(QPointer<QLineEdit> field, QPointer<AppModel> model, QS
 
 namespace ViewFactories {
 
-QWidget *section(MainSection section, AppModel *, UndoManager *, SectionContext *)
+namespace {
+
+QWidget *weekView(AppModel *model, UndoManager *undoManager, SectionContext *context)
+{
+    WeekViewController::Window window;
+    window.focusDay = [context] { return context->shownDay; };
+    window.pin = [context](const QString &day) { context->pin(day); };
+    window.openDay = [context](const QString &day) { context->openDay(day); };
+    window.undoManager = undoManager;
+    auto *view = new WeekView(*model, context->weekStartDay, window);
+    QObject::connect(context, &SectionContext::daysChanged, view, [view, context] {
+        view->setWeekStart(context->weekStartDay);
+        view->focusDayChanged();
+    });
+    return view;
+}
+
+} // namespace
+
+QWidget *section(MainSection section, AppModel *model, UndoManager *undoManager, SectionContext *context)
 {
     switch (section) {
     case MainSection::Day:
         return placeholder(QStringLiteral("Day"));
     case MainSection::Week:
-        return placeholder(QStringLiteral("Week"));
+        return weekView(model, undoManager, context);
     case MainSection::Calendar:
         return placeholder(QStringLiteral("Calendar"));
     }
