@@ -92,8 +92,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(window.signInScreen());
         QVERIFY(!app.model().isSignedIn());
-        // Nothing stored under "hotKeyEnabled": the hot key is taken.
-        QVERIFY(app.hotKey().isRegistered());
+        // Nothing stored under "hotKeyEnabled": the hot key is asked for (on
+        // a display where nobody else holds it, it is taken).
+        QVERIFY(app.hotKey().isRegistered() || app.hotKey().problem() == GlobalHotKey::takenText());
 
         // Closing only hides the window; a plain second launch brings it back.
         window.close();
