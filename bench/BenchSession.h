@@ -11,8 +11,8 @@
 
 namespace bench {
 
-// Member "member-1" of "Acme", in UTC, paid in euros.
-inline Credentials credentials()
+// Member "member-1" of "Acme", in UTC, paid in `currency`.
+inline Credentials credentials(const QString &currency = QStringLiteral("EUR"))
 {
     Credentials c;
     c.server = QStringLiteral("http://127.0.0.1:1");
@@ -27,7 +27,7 @@ inline Credentials credentials()
     m.orgName = QStringLiteral("Acme");
     m.memberId = QStringLiteral("member-1");
     m.role = QStringLiteral("owner");
-    m.currency = QStringLiteral("EUR");
+    m.currency = currency;
     c.me.orgs.push_back(m);
     return c;
 }

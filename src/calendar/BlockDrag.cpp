@@ -65,6 +65,18 @@ int BlockDrag::column(double x, const Grid &grid)
     return int(std::clamp(c, 0.0, double(n - 1)));
 }
 
+QRectF BlockDrag::blockArea(const Grid &grid, int col, double height)
+{
+    const double columnWidth = grid.days.empty() ? 0 : grid.width / double(grid.days.size());
+    return QRectF(col * columnWidth + grid.inset, 0, columnWidth - 2 * grid.inset, height);
+}
+
+QRectF BlockDrag::blockRect(const Grid &grid, int col, const CalendarMath::Segment &segment)
+{
+    return laneRect(laneFrame(segment, grid.pxPerMinute, grid.firstMinute, blockMinHeight), blockArea(grid, col, 0),
+        grid.laneSpacing);
+}
+
 BlockDrag::Hit BlockDrag::hitTest(double x, double y, const Grid &grid)
 {
     Hit result;
@@ -72,20 +84,16 @@ BlockDrag::Hit BlockDrag::hitTest(double x, double y, const Grid &grid)
         return result;
     result.col = column(x, grid);
     const Grid::Day &day = grid.days[size_t(result.col)];
-    const double columnWidth = grid.width / double(grid.days.size());
-    const double localX = x - result.col * columnWidth - grid.inset;
-    const QRectF inner(0, 0, columnWidth - 2 * grid.inset, 0);
 
     // Later segments are drawn over earlier ones, so they are tried first.
     for (auto it = day.segments.rbegin(); it != day.segments.rend(); ++it) {
         const CalendarMath::Segment &segment = *it;
-        const LaneFrame frame = laneFrame(segment, grid.pxPerMinute, grid.firstMinute, 6);
-        const QRectF lane = laneRect(frame, inner, grid.laneSpacing);
-        if (!(lane.left() <= localX && localX <= lane.right()))
+        const QRectF block = blockRect(grid, result.col, segment);
+        if (!(block.left() <= x && x <= block.right()))
             continue;
-        const double top = frame.top;
-        const double bottom = top + frame.height;
-        const CalendarMath::Grips grips = CalendarMath::grips(segment, day.segments, frame.height, grid.pxPerMinute);
+        const double top = block.top();
+        const double bottom = block.bottom();
+        const CalendarMath::Grips grips = CalendarMath::grips(segment, day.segments, block.height(), grid.pxPerMinute);
         if (top <= y && y <= bottom) {
             CalendarMath::Grip grip = CalendarMath::Grip::Move;
             if (grips.bottom && grips.depth > 0 && bottom - y <= grips.depth)

@@ -16,6 +16,7 @@
 #include "domain/TimeEntry.h"
 
 #include <QPointF>
+#include <QRectF>
 #include <QString>
 #include <Qt>
 
@@ -122,6 +123,8 @@ public:
     static constexpr double threshold = 4;
     // A resize keeps at least this many minutes.
     static constexpr int shortestResize = 5;
+    // A block is drawn and hit at least this tall.
+    static constexpr double blockMinHeight = 6;
 
     const std::optional<Press> &press() const { return m_press; }
     const std::optional<Preview> &preview() const { return m_preview; }
@@ -138,6 +141,12 @@ public:
     std::optional<Qt::CursorShape> pointerStyle() const;
 
     static int column(double x, const Grid &grid);
+    // A column's share of the width, less the inset on each side; from y 0
+    // and `height` tall.
+    static QRectF blockArea(const Grid &grid, int col, double height);
+    // Where a segment of a column is drawn (at least 6 points tall): the one
+    // rectangle that painting, hovering and the hit test share.
+    static QRectF blockRect(const Grid &grid, int col, const CalendarMath::Segment &segment);
     static Hit hitTest(double x, double y, const Grid &grid);
     static std::optional<Preview> previewFor(const Press &press, int col, const Grid &grid, double minute);
     static std::optional<Commit> commitFor(const Preview &preview, const Press &press, const Grid &grid);

@@ -91,27 +91,42 @@ std::pair<QString, QString> loadRange(const QString &weekStart, const Days &days
     return {days.addingDays(weekStart, -1), days.addingDays(weekStart, 6)};
 }
 
+Column column(const QString &date, const std::vector<TimeEntry> &entries, qint64 now, const Days &days, bool roundDown)
+{
+    Column column;
+    column.date = date;
+    std::vector<TimeEntry> filed;
+    for (const TimeEntry &entry : entries) {
+        if (entry.localDate == date)
+            filed.push_back(entry);
+    }
+    column.segments = CalendarMath::segments(entries, date, days, now);
+    column.gaps = DayTimeline::gaps(filed, now, date == days.dayKey(now));
+    column.seconds = BlockLook::trackedSeconds(filed, now);
+    column.amount = Amounts::totals(filed, now, roundDown);
+    column.length = CalendarMath::dayLength(date, days);
+    return column;
+}
+
 std::vector<Column> columns(
     const QString &weekStart, const std::vector<TimeEntry> &entries, qint64 now, const Days &days, bool roundDown)
 {
-    const QString todayKey = days.dayKey(now);
     std::vector<Column> result;
-    for (const QString &date : dates(weekStart, days)) {
-        Column column;
-        column.date = date;
-        std::vector<TimeEntry> filed;
-        for (const TimeEntry &entry : entries) {
-            if (entry.localDate == date)
-                filed.push_back(entry);
-        }
-        column.segments = CalendarMath::segments(entries, date, days, now);
-        column.gaps = DayTimeline::gaps(filed, now, date == todayKey);
-        column.seconds = BlockLook::trackedSeconds(filed, now);
-        column.amount = Amounts::totals(filed, now, roundDown);
-        column.length = CalendarMath::dayLength(date, days);
-        result.push_back(std::move(column));
-    }
+    for (const QString &date : dates(weekStart, days))
+        result.push_back(column(date, entries, now, days, roundDown));
     return result;
+}
+
+bool followsClock(const Column &column, const std::vector<TimeEntry> &entries, const QString &todayKey)
+{
+    if (column.date == todayKey)
+        return true;
+    for (const TimeEntry &entry : entries) {
+        if (entry.isRunning() && entry.localDate == column.date)
+            return true;
+    }
+    return std::any_of(column.segments.begin(), column.segments.end(),
+        [](const CalendarMath::Segment &s) { return s.entry.isRunning(); });
 }
 
 Totals totals(const std::vector<Column> &columns)

@@ -62,7 +62,8 @@ QString hourLabelText(int hour);
 bool hourLabelHidden(int hour, std::optional<double> nowMinute);
 double nowLabelY(double nowMinute);
 double nowMarkerY(double nowMinute);
-// The clock time of now with narrow no-break spaces: "9:05 AM".
+// The clock time of now with narrow no-break spaces: "9:05 AM" (the
+// calendar's and the day timeline's current-time label).
 QString nowLabelText(qint64 now, const Days &days);
 
 // ---- columns ----
@@ -86,6 +87,7 @@ std::pair<QString, QString> loadRange(const QString &weekStart, const Days &days
 // A column per date. Segments come from all loaded entries, so an entry is
 // drawn on every day it touches; gaps, time and money count only the
 // entries whose localDate is the column's day.
+Column column(const QString &date, const std::vector<TimeEntry> &entries, qint64 now, const Days &days, bool roundDown);
 std::vector<Column> columns(
     const QString &weekStart, const std::vector<TimeEntry> &entries, qint64 now, const Days &days, bool roundDown);
 
@@ -95,6 +97,10 @@ struct Totals {
     friend bool operator==(const Totals &, const Totals &) = default;
 };
 Totals totals(const std::vector<Column> &columns);
+
+// Whether a column changes with the clock alone: it is today (its trailing
+// gap), or a running entry is drawn or counted in it.
+bool followsClock(const Column &column, const std::vector<TimeEntry> &entries, const QString &todayKey);
 
 // Today's column and the minutes since its start; none when the week lacks today.
 struct Today {

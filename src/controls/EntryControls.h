@@ -9,6 +9,8 @@
 
 #include "controls/EntryControlRules.h"
 #include "controls/Icons.h"
+#include "controls/Popover.h"
+#include "controls/ProjectPicker.h"
 
 #include <QAbstractButton>
 #include <QPointer>

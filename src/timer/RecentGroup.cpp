@@ -1,8 +1,8 @@
 #include "timer/RecentGroup.h"
 
+#include "controls/Shortcuts.h"
 #include "domain/Durations.h"
 #include "model/AppModel.h"
-#include "controls/Shortcuts.h"
 
 #include <QtNumeric>
 
@@ -58,6 +58,21 @@ RecentGroupLook RecentGroupLook::of(
 
 namespace RecentActions {
 
+std::vector<TimeEntry> current(const AppModel &model, const std::vector<TimeEntry> &entries)
+{
+    if (!model.db())
+        return entries;
+    std::vector<TimeEntry> out;
+    out.reserve(entries.size());
+    for (const TimeEntry &entry : entries) {
+        // Gone (an entry never sent is removed outright) or deleted: left out.
+        const std::optional<TimeEntry> stored = model.fetchEntry(entry.id);
+        if (stored && !stored->isDeleted())
+            out.push_back(*stored);
+    }
+    return out;
+}
+
 EntryDraft againDraft(const TimeEntry &entry)
 {
     EntryDraft draft;
@@ -76,14 +91,14 @@ void startAgain(AppModel &model, const TimeEntry &entry)
 
 bool rename(AppModel &model, const RecentDays::Group &group, const QString &typed)
 {
-    return model.bulkSetDescription(group.entries, typed.trimmed());
+    return model.bulkSetDescription(current(model, group.entries), typed.trimmed());
 }
 
 bool switchBillable(AppModel &model, const RecentDays::Group &group)
 {
-    const bool anyBillable
-        = std::any_of(group.entries.begin(), group.entries.end(), [](const TimeEntry &e) { return e.billable; });
-    return model.bulkEdit(group.entries, [billable = !anyBillable](TimeEntry &e) { e.billable = billable; });
+    const std::vector<TimeEntry> entries = current(model, group.entries);
+    const bool anyBillable = std::any_of(entries.begin(), entries.end(), [](const TimeEntry &e) { return e.billable; });
+    return model.bulkEdit(entries, [billable = !anyBillable](TimeEntry &e) { e.billable = billable; });
 }
 
 TimeEntry retimed(TimeEntry entry, qint64 seconds, qint64 now)
@@ -104,17 +119,24 @@ bool setDuration(AppModel &model, const TimeEntry &entry, const QString &typed)
     const std::optional<qint64> seconds = parseDuration(typed);
     if (!seconds)
         return false;
-    return model.saveEntry(retimed(entry, *seconds, model.now()));
+    const std::vector<TimeEntry> stored = current(model, {entry});
+    if (stored.empty())
+        return false;
+    return model.saveEntry(retimed(stored.front(), *seconds, model.now()));
 }
 
 void deleteGroup(AppModel &model, const RecentDays::Group &group)
 {
-    model.deleteEntries(group.entries, nullptr);
+    const std::vector<TimeEntry> entries = current(model, group.entries);
+    if (!entries.empty())
+        model.deleteEntries(entries, nullptr);
 }
 
 void deleteEntry(AppModel &model, const TimeEntry &entry)
 {
-    model.deleteEntry(entry, nullptr);
+    const std::vector<TimeEntry> stored = current(model, {entry});
+    if (!stored.empty())
+        model.deleteEntry(stored.front(), nullptr);
 }
 
 } // namespace RecentActions

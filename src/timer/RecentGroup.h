@@ -62,6 +62,12 @@ struct RecentGroupLook {
 
 namespace RecentActions {
 
+// The entries as stored now, deleted and vanished ones left out. A list
+// shows copies that may lag a write behind (several entries are saved one
+// transaction each), and a change made to an old copy would put back what
+// that write had changed. Without a session the copies stand.
+std::vector<TimeEntry> current(const AppModel &model, const std::vector<TimeEntry> &entries);
+
 // A new timer from the entry: description, project, task, tags and its own
 // billable flag; it starts now and stops any other running one.
 EntryDraft againDraft(const TimeEntry &entry);
@@ -80,7 +86,8 @@ TimeEntry retimed(TimeEntry entry, qint64 seconds, qint64 now);
 // false when the text is no duration or the model refuses.
 bool setDuration(AppModel &model, const TimeEntry &entry, const QString &typed);
 
-// No confirmation, no undo manager: the model's toast offers Undo.
+// Changes act on the entries as stored (current). No confirmation and no
+// undo manager for deletions: the model's toast offers Undo.
 void deleteGroup(AppModel &model, const RecentDays::Group &group);
 void deleteEntry(AppModel &model, const TimeEntry &entry);
 

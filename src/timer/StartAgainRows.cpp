@@ -1,12 +1,12 @@
 #include "timer/StartAgainRows.h"
 
+#include "controls/Shortcuts.h"
 #include "domain/Catalog.h"
 #include "domain/Durations.h"
 #include "model/AppModel.h"
 #include "timer/RecentDays.h"
 #include "timer/RecentList.h"
 #include "timer/RecentRange.h"
-#include "controls/Shortcuts.h"
 
 #include <algorithm>
 

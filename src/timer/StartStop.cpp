@@ -1,8 +1,8 @@
 #include "timer/StartStop.h"
 
+#include "controls/Shortcuts.h"
 #include "model/AppModel.h"
 #include "timer/DraftCommit.h"
-#include "controls/Shortcuts.h"
 
 StartStopLook StartStopLook::of(bool running)
 {

@@ -1,10 +1,10 @@
 #include "timer/TimerComposerController.h"
 
+#include "controls/Shortcuts.h"
 #include "domain/ClockTexts.h"
 #include "domain/QuickEntry.h"
 #include "timer/DraftCommit.h"
 #include "timer/RunningSummary.h"
-#include "controls/Shortcuts.h"
 
 namespace {
 

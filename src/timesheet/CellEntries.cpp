@@ -114,7 +114,7 @@ void CellEntries::setCell(const Timesheet::Cell &cell, const QString &title)
         m_lines->addWidget(m_lineWidgets.back().widget);
     }
     for (size_t i = 0; i < cell.entries.size(); ++i) {
-        const EntryLineLook look = EntryLineLook::of(cell.entries[i], now, days);
+        const CellEntryLook look = CellEntryLook::of(cell.entries[i], now, days);
         Line &line = m_lineWidgets[i];
         line.range->setTextIfChanged(look.range);
         line.description->setTextIfChanged(look.description);

@@ -126,7 +126,7 @@ RoleLabel *label(const QString &text, qreal size, const DynColor &color, Qt::Ali
 
 // ---- day header ----
 
-DayHeader::DayHeader(AppModel &model, QWidget *parent)
+SheetDayHeader::SheetDayHeader(AppModel &model, QWidget *parent)
     : QAbstractButton(parent)
     , m_model(model)
 {
@@ -135,7 +135,7 @@ DayHeader::DayHeader(AppModel &model, QWidget *parent)
     setToolTip(QStringLiteral("Show this day in the timeline"));
 }
 
-void DayHeader::setState(const State &state, const std::function<std::vector<TimeEntry>()> &entries)
+void SheetDayHeader::setState(const State &state, const std::function<std::vector<TimeEntry>()> &entries)
 {
     if (state == m_state)
         return;
@@ -146,7 +146,7 @@ void DayHeader::setState(const State &state, const std::function<std::vector<Tim
     update();
 }
 
-void DayHeader::paintEvent(QPaintEvent *)
+void SheetDayHeader::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -191,7 +191,7 @@ SheetGrid::SheetGrid(AppModel &model, WeekViewController &controller, KeyHandle 
     m_catcher->setAccessibleName(QStringLiteral("Timesheet"));
 
     for (int col = 0; col < SheetColumns::dayCount; ++col) {
-        auto *header = new DayHeader(model, this);
+        auto *header = new SheetDayHeader(model, this);
         connect(header, &QAbstractButton::clicked, this, [this, header] { emit dayPicked(header->state().date); });
         m_dayHeaders[size_t(col)] = header;
     }
@@ -277,7 +277,7 @@ void SheetGrid::refresh(const Timesheet &sheet, quint64 revision, const QString 
     const bool newSheet = revision != m_revision;
 
     for (int col = 0; col < SheetColumns::dayCount && col < days.size(); ++col) {
-        DayHeader::State state;
+        SheetDayHeader::State state;
         state.date = days[col];
         state.look = DayHeaderLook::of(days[col], today, focusDay, zone);
         state.window = window;

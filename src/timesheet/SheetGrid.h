@@ -31,7 +31,7 @@ class WeekViewController;
 
 // A day's header: weekday, day number and the ribbon of all the day's
 // entries; a click shows the day in the window's day views.
-class DayHeader : public QAbstractButton {
+class SheetDayHeader : public QAbstractButton {
     Q_OBJECT
 
 public:
@@ -46,7 +46,7 @@ public:
         friend bool operator==(const State &, const State &) = default;
     };
 
-    explicit DayHeader(AppModel &model, QWidget *parent = nullptr);
+    explicit SheetDayHeader(AppModel &model, QWidget *parent = nullptr);
     const State &state() const { return m_state; }
     const std::vector<TimeEntry> &entries() const { return m_entries; }
     // `entries` gives the day's entries of every row; it is asked only for a new sheet.
@@ -80,7 +80,7 @@ public:
     SheetCell *cell(const QString &key, int col) const;
     // The cell with the open edit field, if any.
     SheetCell *editingCell() const;
-    DayHeader *dayHeader(int col) const { return m_dayHeaders[size_t(col)]; }
+    SheetDayHeader *dayHeader(int col) const { return m_dayHeaders[size_t(col)]; }
     GlassButton *addRowButton() const { return m_addRow; }
     TipBubble *tipBubble() const { return m_tip; }
     QWidget *emptyState() const { return m_empty; }
@@ -110,7 +110,7 @@ private:
     AppModel &m_model;
     WeekViewController &m_controller;
     KeyCatcher *m_catcher = nullptr;
-    std::array<DayHeader *, SheetColumns::dayCount> m_dayHeaders {};
+    std::array<SheetDayHeader *, SheetColumns::dayCount> m_dayHeaders {};
     QHash<QString, SheetRow *> m_rows;
     QStringList m_order;
     quint64 m_revision = 0;

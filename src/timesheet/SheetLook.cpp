@@ -118,7 +118,7 @@ CellLook CellLook::of(const Timesheet::Cell &cell)
 
 QString cellEntryLine(const TimeEntry &entry, qint64 now, const Days &days)
 {
-    const EntryLineLook look = EntryLineLook::of(entry, now, days);
+    const CellEntryLook look = CellEntryLook::of(entry, now, days);
     QString line = look.range + QStringLiteral("  ") + look.duration;
     if (!entry.description.isEmpty())
         line += QStringLiteral("  ") + entry.description;
@@ -197,9 +197,9 @@ QString longDayLabel(const QString &date, const Days &days)
     return QLocale().toString(dayStart(date, days), QStringLiteral("dddd, MMM d"));
 }
 
-EntryLineLook EntryLineLook::of(const TimeEntry &entry, qint64 now, const Days &days)
+CellEntryLook CellEntryLook::of(const TimeEntry &entry, qint64 now, const Days &days)
 {
-    EntryLineLook look;
+    CellEntryLook look;
     look.range = clockTime(entry.startAt, days.timeZone()) + QStringLiteral(" \u2013 ")
         + (entry.endAt ? clockTime(*entry.endAt, days.timeZone()) : QStringLiteral("now"));
     look.placeholder = entry.description.isEmpty();

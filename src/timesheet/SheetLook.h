@@ -140,13 +140,13 @@ std::pair<QString, QString> weekTotalTexts(const Timesheet &sheet, const QString
 QString longDayLabel(const QString &date, const Days &days);
 
 // One line of a cell's entry list.
-struct EntryLineLook {
+struct CellEntryLook {
     QString range; // "9:00 AM – 10:30 AM", or "9:00 AM – now"
     QString description; // or "(no description)"
     bool placeholder = false;
     QString duration;
 
-    static EntryLineLook of(const TimeEntry &entry, qint64 now, const Days &days);
+    static CellEntryLook of(const TimeEntry &entry, qint64 now, const Days &days);
 };
 
 // The first day of the week that holds `today`.

@@ -177,6 +177,38 @@ private slots:
         QVERIFY(!WeekCalendar::today(columns, at(9, 12), utc));
     }
 
+    // The clock's tick works out again only the columns that follow it; the
+    // others must come out as they were.
+    void columnsThatFollowTheClock()
+    {
+        const std::vector<std::vector<TimeEntry>> weeks {
+            {entry(QStringLiteral("running"), at(2, 14), std::nullopt),
+                entry(QStringLiteral("done"), at(0, 9), at(0, 10))},
+            // Running since Tuesday evening: drawn on Tuesday and Wednesday, counted on Tuesday.
+            {entry(QStringLiteral("overnight"), at(1, 22), std::nullopt),
+                entry(QStringLiteral("done"), at(4, 9), at(4, 10))},
+            // Nothing runs: only today's trailing gap moves.
+            {entry(QStringLiteral("done"), at(2, 9), at(2, 14, 30))},
+        };
+        const qint64 now = at(2, 15);
+        const QString today = utc.dayKey(now);
+        for (const std::vector<TimeEntry> &entries : weeks) {
+            const auto before = WeekCalendar::columns(week, entries, now, utc, false);
+            const auto after = WeekCalendar::columns(week, entries, now + 61, utc, false);
+            for (size_t i = 0; i < before.size(); ++i) {
+                if (WeekCalendar::followsClock(before[i], entries, today))
+                    QCOMPARE(WeekCalendar::column(before[i].date, entries, now + 61, utc, false), after[i]);
+                else
+                    QCOMPARE(after[i], before[i]);
+            }
+        }
+        const auto overnight = WeekCalendar::columns(week, weeks[1], now, utc, false);
+        QVERIFY(WeekCalendar::followsClock(overnight[1], weeks[1], today));
+        QVERIFY(WeekCalendar::followsClock(overnight[2], weeks[1], today));
+        QVERIFY(!WeekCalendar::followsClock(overnight[4], weeks[1], today));
+        QVERIFY(!WeekCalendar::followsClock(overnight[0], weeks[1], today));
+    }
+
     void dayHeaders()
     {
         const qint64 now = at(2, 15);

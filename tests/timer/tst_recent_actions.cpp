@@ -215,6 +215,39 @@ private slots:
         QCOMPARE(s.stored("i")->endAt, locked.endAt);
     }
 
+    void aChangeActsOnTheEntriesAsStored()
+    {
+        // A row's copy of its group lags the writes of a moment ago (each
+        // entry of a group is saved in its own transaction).
+        EditSession s;
+        QVERIFY(s.start());
+        s.put("a", noon - 7200, noon - 5400, QStringLiteral("Ops"));
+        s.put("b", noon - 3600, noon - 3000, QStringLiteral("Ops"));
+        const RecentDays::Group stale = groupOf(s, "a");
+        TimeEntry b = *s.stored("b");
+        b.billable = true;
+        QVERIFY(s.model->saveEntry(b));
+
+        // Renaming from the old copy keeps the billable flag saved since.
+        QVERIFY(RecentActions::rename(*s.model, stale, QStringLiteral("Ops work")));
+        QVERIFY(s.stored("b")->billable);
+        QCOMPARE(s.stored("b")->description, QStringLiteral("Ops work"));
+        // The switch counts the stored flag: one is billable, so none stays so.
+        QVERIFY(RecentActions::switchBillable(*s.model, stale));
+        QVERIFY(!s.stored("a")->billable && !s.stored("b")->billable);
+        // A duration keeps the description saved since.
+        QVERIFY(RecentActions::setDuration(*s.model, stale.entries.front(), QStringLiteral("20m")));
+        QCOMPARE(s.stored(stale.entries.front().id)->description, QStringLiteral("Ops work"));
+
+        // An entry deleted meanwhile is neither deleted again nor brought back by the toast's Undo.
+        RecentActions::deleteEntry(*s.model, *s.stored("a"));
+        RecentActions::deleteGroup(*s.model, stale);
+        QCOMPARE(s.toastMessage(), QStringLiteral("Deleted \u201COps work\u201D."));
+        s.model->toast()->undo();
+        QCOMPARE(s.liveStored().size(), size_t(1));
+        QCOMPARE(s.liveStored().front().startAt, noon - 3600);
+    }
+
     void aRetimeSaturatesInsteadOfWrapping()
     {
         TimeEntry e;

@@ -1,10 +1,10 @@
 // Starting from the draft: the start/stop button's states and action, the
 // quick-entry line's Return, and the guard that ignores a second commit
 // while the first still waits for a new tag.
+#include "controls/Shortcuts.h"
 #include "model/EditFixture.h"
 #include "timer/DraftCommit.h"
 #include "timer/StartStop.h"
-#include "controls/Shortcuts.h"
 
 #include <QSignalSpy>
 

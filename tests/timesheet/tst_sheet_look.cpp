@@ -254,7 +254,7 @@ private slots:
         QVERIFY(CellLook::of(z.cells[2]).empty);
         QCOMPARE(cellToolTip(z.cells[2], now, days), QStringLiteral("9:00 AM \u2013 9:00 AM  0:00"));
 
-        const EntryLineLook line = EntryLineLook::of(locked, now, days);
+        const CellEntryLook line = CellEntryLook::of(locked, now, days);
         QCOMPARE(line.description, QStringLiteral("(no description)"));
         QVERIFY(line.placeholder);
         QCOMPARE(line.duration, QStringLiteral("0:15"));
