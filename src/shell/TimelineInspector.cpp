@@ -1,6 +1,7 @@
 #include "shell/TimelineInspector.h"
 
 #include "calendar/DayList.h"
+#include "calendar/DayTimelineView.h"
 #include "controls/Fonts.h"
 #include "controls/PlainText.h"
 #include "controls/Theme.h"
@@ -38,7 +39,7 @@ TimelineInspector::TimelineInspector(
     , m_context(context)
     , m_range(new EntryRange(this))
     , m_totals(new QWidget(this))
-    , m_title(new PlainLabel(QString(), this))
+    , m_timeline(ViewFactories::dayTimeline(model, undoManager, context))
 {
     setObjectName(QStringLiteral("timelineInspector"));
     auto *column = new QVBoxLayout(this);
@@ -65,11 +66,12 @@ TimelineInspector::TimelineInspector(
     column->addWidget(m_totals);
     m_totals->hide();
 
-    m_title->setFont(uiFont(15, QFont::DemiBold));
-    column->addWidget(m_title);
-    column->addWidget(ViewFactories::dayTimeline(model, undoManager, context), 1);
+    column->addWidget(m_timeline, 1);
 
-    connect(m_range, &EntryRange::entriesChanged, this, &TimelineInspector::refresh);
+    connect(m_range, &EntryRange::entriesChanged, this, [this] {
+        m_timeline->setEntries(m_range->entries());
+        refresh();
+    });
     connect(model, &AppModel::nowChanged, this, &TimelineInspector::refresh);
     connect(model, &AppModel::dbChanged, this, [this] {
         m_observedKey.clear();
@@ -90,6 +92,8 @@ void TimelineInspector::observe()
 {
     // Followed again only when the day or the member changed.
     const QString key = m_context->shownDay + u'|' + m_model->memberId();
+    if (m_timeline->day() != m_context->shownDay)
+        m_timeline->setDay(m_context->shownDay);
     if (key != m_observedKey && m_model->db()) {
         m_observedKey = key;
         m_range->observe(*m_model, m_context->shownDay, m_context->shownDay);
@@ -101,7 +105,11 @@ void TimelineInspector::refresh()
 {
     const qint64 now = m_model->now();
     const Days days = m_model->days();
-    m_title->setText(inspectorTitle(m_context->shownDay, now, days));
+    const QString title = inspectorTitle(m_context->shownDay, now, days);
+    if (title != m_title) {
+        m_title = title;
+        m_timeline->setTitle(title);
+    }
     if (!m_totals->isVisible())
         return;
     const DayList::Totals totals = DayList::totals(

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 class AppModel;
+class DayTimelineView;
 class EntryRange;
 class PlainLabel;
 class UndoManager;
@@ -25,6 +26,7 @@ public:
 
     void setShowTotals(bool show);
     QString totalsText() const;
+    DayTimelineView *timeline() const { return m_timeline; }
 
 private:
     void observe();
@@ -35,6 +37,7 @@ private:
     EntryRange *m_range;
     QWidget *m_totals;
     PlainLabel *m_values[3] {};
-    PlainLabel *m_title;
+    DayTimelineView *m_timeline;
     QString m_observedKey;
+    QString m_title;
 };

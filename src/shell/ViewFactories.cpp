@@ -1,5 +1,8 @@
 #include "shell/ViewFactories.h"
 
+#include "calendar/DayListView.h"
+#include "calendar/DayTimelineView.h"
+#include "calendar/WeekCalendarView.h"
 #include "controls/Fonts.h"
 #include "controls/PlainText.h"
 #include "controls/QuickEntryInput.h"
@@ -60,17 +63,44 @@ QWidget *weekView(AppModel *model, UndoManager *undoManager, SectionContext *con
     return view;
 }
 
+QWidget *dayList(AppModel *model, UndoManager *undoManager, SectionContext *context)
+{
+    auto *view = new DayListView(*model, undoManager);
+    view->setDay(context->shownDay);
+    view->setSelection(context->selection);
+    QObject::connect(context, &SectionContext::daysChanged, view, [view, context] { view->setDay(context->shownDay); });
+    // One selection for the list and the inspector's timeline.
+    QObject::connect(view, &DayListView::selectionChanged, context, &SectionContext::setSelection);
+    QObject::connect(context, &SectionContext::selectionChanged, view, [view, context] {
+        if (view->selection() != context->selection)
+            view->setSelection(context->selection);
+    });
+    return view;
+}
+
+QWidget *weekCalendar(AppModel *model, UndoManager *undoManager, SectionContext *context)
+{
+    auto *view = new WeekCalendarView(*model, undoManager);
+    view->setOpenDay([context](const QString &day) { context->openDay(day); });
+    view->setOnStep([context](int n) { context->step(n); });
+    view->setOnToday([context] { context->goToToday(); });
+    view->setWeekStart(context->weekStartDay);
+    QObject::connect(
+        context, &SectionContext::daysChanged, view, [view, context] { view->setWeekStart(context->weekStartDay); });
+    return view;
+}
+
 } // namespace
 
 QWidget *section(MainSection section, AppModel *model, UndoManager *undoManager, SectionContext *context)
 {
     switch (section) {
     case MainSection::Day:
-        return placeholder(QStringLiteral("Day"));
+        return dayList(model, undoManager, context);
     case MainSection::Week:
         return weekView(model, undoManager, context);
     case MainSection::Calendar:
-        return placeholder(QStringLiteral("Calendar"));
+        return weekCalendar(model, undoManager, context);
     }
     return placeholder(QString());
 }
@@ -111,9 +141,19 @@ QWidget *syncBadge(AppModel *)
     return placeholder(QStringLiteral("Sync"));
 }
 
-QWidget *dayTimeline(AppModel *, UndoManager *, SectionContext *)
+DayTimelineView *dayTimeline(AppModel *model, UndoManager *undoManager, SectionContext *context)
 {
-    return placeholder(QStringLiteral("Timeline"));
+    auto *view = new DayTimelineView(*model, undoManager, 54);
+    view->setDay(context->shownDay);
+    view->setSelection(context->selection);
+    QObject::connect(view, &DayTimelineView::selectionChanged, context, [view, context] {
+        context->setSelection(view->selection());
+    });
+    QObject::connect(context, &SectionContext::selectionChanged, view, [view, context] {
+        if (view->selection() != context->selection)
+            view->setSelection(context->selection);
+    });
+    return view;
 }
 
 } // namespace ViewFactories

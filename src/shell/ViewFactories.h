@@ -13,6 +13,7 @@
 #include <optional>
 
 class AppModel;
+class DayTimelineView;
 class QWidget;
 class UndoManager;
 
@@ -55,7 +56,8 @@ QWidget *timerDock(AppModel *model, UndoManager *undoManager);
 // The sidebar's start-again list (8 entries, no shortcuts).
 QWidget *startAgainList(AppModel *model);
 QWidget *syncBadge(AppModel *model);
-// The inspector's day timeline at an hour height of 54.
-QWidget *dayTimeline(AppModel *model, UndoManager *undoManager, SectionContext *context);
+// The inspector's day timeline at an hour height of 54; its day, entries
+// and title are the inspector's to give.
+DayTimelineView *dayTimeline(AppModel *model, UndoManager *undoManager, SectionContext *context);
 
 } // namespace ViewFactories

@@ -12,6 +12,7 @@
 #include "shell/SignedInWindow.h"
 #include "shell/SingleInstance.h"
 
+#include "calendar/DayListView.h"
 #include "controls/Popover.h"
 #include "model/EditFixture.h"
 #include "model/EntryRange.h"
@@ -117,9 +118,10 @@ private slots:
         QCOMPARE(window.signedInWindow()->section(), MainSection::Day);
         QVERIFY(app.model().isSignedIn());
 
-        EntryRange day;
-        day.observe(app.model(), today, today);
-        QTRY_COMPARE_WITH_TIMEOUT(day.entries().size(), size_t(2), 10000);
+        auto *dayList = qobject_cast<DayListView *>(window.signedInWindow()->currentScreen());
+        QVERIFY(dayList);
+        QCOMPARE(dayList->day(), today);
+        QTRY_COMPARE_WITH_TIMEOUT(dayList->cards().size(), size_t(2), 10000);
 
         auto *field = window.findChild<QLineEdit *>(QStringLiteral("quickEntry"));
         QVERIFY(field && field->isVisible());
@@ -127,7 +129,7 @@ private slots:
         field->setFocus();
         QTest::keyClicks(field, QStringLiteral("Write the report 30m"));
         QTest::keyClick(field, Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(day.entries().size(), size_t(3), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(dayList->cards().size(), size_t(3), 10000);
         QTRY_VERIFY(field->text().isEmpty());
         const auto reachedServer = [&] {
             for (const TimeEntry &entry : h.server.liveEntries(account.orgId)) {
