@@ -3,46 +3,12 @@
 #include "calendar/DayListView.h"
 #include "calendar/DayTimelineView.h"
 #include "calendar/WeekCalendarView.h"
-#include "controls/Fonts.h"
-#include "controls/PlainText.h"
-#include "controls/QuickEntryInput.h"
-#include "controls/Theme.h"
 #include "model/AppModel.h"
 #include "model/UndoManager.h"
-#include "timer/DraftCommit.h"
+#include "timer/StartAgainList.h"
+#include "timer/SyncBadge.h"
+#include "timer/TimerDock.h"
 #include "timesheet/WeekView.h"
-
-#include <QLineEdit>
-#include <QPointer>
-#include <QVBoxLayout>
-
-#include <QCoroTask>
-
-namespace {
-
-// A view still to come: its name, so the window's layout can be judged.
-QWidget *placeholder(const QString &name, QWidget *parent = nullptr)
-{
-    auto *label = new PlainLabel(name, parent);
-    label->setObjectName(QStringLiteral("placeholder"));
-    label->setAlignment(Qt::AlignCenter);
-    label->setFont(uiFont(13));
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, colorOf(palette::textTertiary));
-    label->setPalette(pal);
-    return label;
-}
-
-QCoro::Task<void> submit(QPointer<QLineEdit> field, QPointer<AppModel> model, QString text)
-{
-    if (!model)
-        co_return;
-    const DraftCommit::Outcome outcome = co_await DraftCommit::of(model)->submitLine(text);
-    if (field && outcome == DraftCommit::Outcome::Emptied && field->text() == text)
-        field->clear();
-}
-
-} // namespace
 
 namespace ViewFactories {
 
@@ -102,43 +68,24 @@ QWidget *section(MainSection section, AppModel *model, UndoManager *undoManager,
     case MainSection::Calendar:
         return weekCalendar(model, undoManager, context);
     }
-    return placeholder(QString());
+    Q_UNREACHABLE();
+    return nullptr;
 }
 
-QWidget *timerDock(AppModel *model, UndoManager *)
+QWidget *timerDock(AppModel *model, UndoManager *undoManager)
 {
-    // Until the dock lands: the quick-entry line alone, committing through
-    // the same guard as every other start.
-    auto *field = new QuickEntryInput(model);
-    field->setObjectName(QStringLiteral("quickEntry"));
-    field->setPlaceholderText(QStringLiteral("What are you working on?"));
-    field->setFont(uiFont(14));
-    field->setMinimumHeight(40);
-    field->setTextMargins(12, 0, 12, 0);
-    field->setMaximumWidth(720);
-    // The line is the draft's description, as in the dock.
-    QObject::connect(field, &QLineEdit::textEdited, model, [model](const QString &text) {
-        EntryDraft draft = model->draft();
-        draft.description = text;
-        model->setDraft(draft);
-    });
-    QObject::connect(model, &AppModel::draftChanged, field, [field, model] {
-        if (field->text() != model->draft().description)
-            field->setText(model->draft().description);
-    });
-    QObject::connect(field, &QuickEntryInput::submitted, field,
-        [field, model] { submit(field, model, field->text()); });
-    return field;
+    // No elapsed-time preview in the window's dock.
+    return new TimerDock(model, undoManager);
 }
 
-QWidget *startAgainList(AppModel *)
+QWidget *startAgainList(AppModel *model)
 {
-    return placeholder(QStringLiteral("Start again"));
+    return new StartAgainList(model, 8, false);
 }
 
-QWidget *syncBadge(AppModel *)
+QWidget *syncBadge(AppModel *model)
 {
-    return placeholder(QStringLiteral("Sync"));
+    return new SyncBadge(model);
 }
 
 DayTimelineView *dayTimeline(AppModel *model, UndoManager *undoManager, SectionContext *context)

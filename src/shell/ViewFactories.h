@@ -1,8 +1,7 @@
 #pragma once
 
 // Where the signed-in window gets each of its pieces: one small function per
-// view. A view that is not built yet is stood in for by a plain placeholder,
-// so the window can be assembled (and tried) before every view exists.
+// view, which also wires the view to what the window shares with it.
 
 #include "shell/MainSection.h"
 

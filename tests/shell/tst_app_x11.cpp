@@ -14,6 +14,9 @@
 
 #include "calendar/DayListView.h"
 #include "controls/Popover.h"
+#include "controls/QuickEntryInput.h"
+#include "timer/QuickEntryField.h"
+#include "timer/TimerDock.h"
 #include "model/EditFixture.h"
 #include "model/EntryRange.h"
 #include "model/ModelFixture.h"
@@ -123,7 +126,9 @@ private slots:
         QCOMPARE(dayList->day(), today);
         QTRY_COMPARE_WITH_TIMEOUT(dayList->cards().size(), size_t(2), 10000);
 
-        auto *field = window.findChild<QLineEdit *>(QStringLiteral("quickEntry"));
+        auto *dock = window.findChild<TimerDock *>();
+        QVERIFY(dock);
+        QLineEdit *field = dock->quickEntry()->lineEdit();
         QVERIFY(field && field->isVisible());
         field->activateWindow();
         field->setFocus();
