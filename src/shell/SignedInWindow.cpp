@@ -187,7 +187,9 @@ QWidget *SignedInWindow::makeSidebar()
 
     column->addSpacing(8);
     column->addWidget(caption(QStringLiteral("Start again")));
-    column->addWidget(ViewFactories::startAgainList(m_model), 1);
+    // The rows keep their own height; the room left stays below them.
+    column->addWidget(ViewFactories::startAgainList(m_model));
+    column->addStretch(1);
 
     auto *badgeRow = new QHBoxLayout;
     badgeRow->setContentsMargins(6, 12, 6, 12);
