@@ -134,9 +134,12 @@ bool X11HotKeyRegistrar::nativeEventFilter(const QByteArray &eventType, void *me
     const auto *key = reinterpret_cast<const xcb_key_press_event_t *>(event);
     if (key->detail != m_keycode)
         return false;
+    // The grabs report to our own window when one of ours has the focus
+    // (the panel, once the key opened it): the screen tells them apart, not
+    // the window they are reported to.
     bool ours = false;
     for (const auto &grab : m_grabs)
-        ours = ours || grab.first == key->event;
+        ours = ours || grab.first == key->root;
     if (!ours)
         return false;
 

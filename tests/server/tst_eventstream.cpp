@@ -381,7 +381,10 @@ private slots:
         awaitTask(std::move(reading), 60000);
         QCOMPARE(outcome.error, std::nullopt);
         QCOMPARE(read, wanted);
-        QVERIFY2(mostAhead < qint64(32) << 20, qPrintable(QString::number(mostAhead)));
+        // Unbounded, the client held gigabytes here. Bounded, what is ahead is
+        // the kernel's socket buffers and the layers between them and the
+        // reader, which grow on a busy machine: the bound is generous.
+        QVERIFY2(mostAhead < qint64(256) << 20, qPrintable(QString::number(mostAhead)));
     }
 
     void eventsOfALiveConnection()

@@ -80,3 +80,17 @@ void xtest::type(const QString &keys)
         }
     }
 }
+
+void xtest::pressHotKey()
+{
+    Display *d = display();
+    const KeySym keys[] = {XK_Control_L, XK_Alt_L, XK_t};
+    unsigned long delay = 10;
+    for (const KeySym k : keys) {
+        XTestFakeKeyEvent(d, XKeysymToKeycode(d, k), True, delay);
+        delay = CurrentTime;
+    }
+    for (auto k = std::rbegin(keys); k != std::rend(keys); ++k)
+        XTestFakeKeyEvent(d, XKeysymToKeycode(d, *k), False, CurrentTime);
+    XFlush(d);
+}

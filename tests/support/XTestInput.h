@@ -18,6 +18,10 @@ void click(QPoint global);
 // Printable ASCII, and Escape, Down, Return and Backspace written as
 // "\x1b", "\x1f", "\n" and "\b".
 void type(const QString &keys);
+// Ctrl+Alt+T pressed and let go, a little after the last key event: X
+// stamps events with its millisecond clock, and a press with the stamp of
+// the last release reads as auto-repeat.
+void pressHotKey();
 inline void pressEscape()
 {
     type(QStringLiteral("\x1b"));
