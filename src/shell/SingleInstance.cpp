@@ -176,7 +176,7 @@ void SingleInstance::read(QLocalSocket *socket)
     socket->write(receipt);
     socket->disconnectFromServer();
     if (link)
-        emit linkReceived(*link);
+        emit linkReceived(message);
     else
         emit activateRequested();
 }

@@ -57,8 +57,9 @@ public:
 
 signals:
     void activateRequested();
-    // A "kestrelmoor:" link: a sign-in callback or a connect link.
-    void linkReceived(const QUrl &url);
+    // A "kestrelmoor:" link (a sign-in callback or a connect link) as it was
+    // sent: links are judged on their raw text.
+    void linkReceived(const QString &link);
 
 private:
     void accept();

@@ -1,5 +1,7 @@
 #include "shell/TimerCommands.h"
 
+#include "timer/DraftCommit.h"
+
 std::vector<TimerMenuItem> timerMenuItems(bool running, bool signedIn)
 {
     using A = TimerMenuItem::Action;
@@ -36,7 +38,7 @@ void TimerCommands::trigger(TimerMenuItem::Action action)
         return;
     switch (action) {
     case TimerMenuItem::Action::StartTimer:
-        if (!m_model->running() && m_model->isSignedIn() && !m_starting)
+        if (!m_model->running() && m_model->isSignedIn() && !isStarting())
             startFromDraft(this, m_model);
         break;
     case TimerMenuItem::Action::StopTimer:
@@ -52,21 +54,14 @@ void TimerCommands::trigger(TimerMenuItem::Action action)
     }
 }
 
-QCoro::Task<void> TimerCommands::startFromDraft(QPointer<TimerCommands> self, QPointer<AppModel> model)
+QCoro::Task<void> TimerCommands::startFromDraft(QPointer<TimerCommands>, QPointer<AppModel> model)
 {
-    self->m_starting = true;
-    // The model decides about an empty line; the draft's own text is the line.
-    EntryDraft draft = model->draft();
-    const QString line = draft.description;
-    draft.description.clear();
-    bool started = false;
-    try {
-        started = co_await model->commitQuickEntry(line, draft);
-    } catch (...) {
-        // The model reports its own failures.
-    }
-    if (started && model)
-        model->setDraft(EntryDraft());
-    if (self)
-        self->m_starting = false;
+    // The dock's guard: one commit of the draft at a time, whichever control
+    // asks, and the draft emptied only while it still holds the started line.
+    co_await DraftCommit::of(model)->startFromDraft();
+}
+
+bool TimerCommands::isStarting() const
+{
+    return m_model && DraftCommit::of(m_model)->busy();
 }

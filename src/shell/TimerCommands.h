@@ -36,7 +36,7 @@ public:
     void trigger(TimerMenuItem::Action action);
     // A start from the draft is waiting for the model (a tag being made):
     // another one is ignored until it ends, as in the dock.
-    bool isStarting() const { return m_starting; }
+    bool isStarting() const;
 
 signals:
     // The items or their enabling may differ.
@@ -48,5 +48,4 @@ private:
     static QCoro::Task<void> startFromDraft(QPointer<TimerCommands> self, QPointer<AppModel> model);
 
     QPointer<AppModel> m_model;
-    bool m_starting = false;
 };

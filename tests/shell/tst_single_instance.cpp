@@ -107,7 +107,7 @@ private slots:
         QCOMPARE(SingleInstance::messageFor({QStringLiteral("--verbose"), callback}), callback);
         QVERIFY(sendFromAside(SingleInstance::messageFor({callback})));
         QTRY_COMPARE(links.count(), 1);
-        QCOMPARE(links.first().first().toUrl(), QUrl(callback));
+        QCOMPARE(links.first().first().toString(), callback);
         QCOMPARE(activate.count(), 1);
 
         // The socket survived the second instance's claim: it never removes it.

@@ -23,6 +23,8 @@ QByteArray reason(int status)
         return "OK";
     case 204:
         return "No Content";
+    case 302:
+        return "Found";
     case 400:
         return "Bad Request";
     case 401:
@@ -58,6 +60,7 @@ struct Response {
     QByteArray body;
     QByteArray contentType = "application/json";
     bool stream = false; // an event stream: head only, then kept open
+    QByteArray location; // a redirect's target
     QString streamOrg;
 
     static Response json(int status, QByteArray body) { return {status, std::move(body)}; }
@@ -144,6 +147,8 @@ struct FakeSyncServer::Impl {
     std::map<QString, std::vector<MembershipRec>> memberships; // by user
     std::vector<TokenRec> tokens;
     std::map<QString, Code> codes;
+    std::optional<QString> connectUser;
+    int connectCodes = 0;
     std::map<QString, OrgState> orgs;
     std::map<QString, QString> refusedEntries;
     std::optional<std::pair<int, QString>> tagRefusal;
@@ -222,6 +227,7 @@ struct FakeSyncServer::Impl {
 
     Response process(const Request &request, FakeSyncServer &server);
     Response exchange(const RecordedRequest &request);
+    Response connectPage(const RecordedRequest &request);
     Response me(const TokenRec &token);
     Response revoke(const TokenRec &token, const QString &tokenId);
     Response pull(OrgState &o, const RecordedRequest &request);
@@ -247,6 +253,8 @@ Route routeOf(const RecordedRequest &request, QString &orgId, QString &tokenId)
 {
     const QStringList p = pathComponents(request);
     const QByteArray &m = request.method;
+    if (p.size() == 1 && p[0] == u"connect" && m == "GET")
+        return Route::Connect;
     if (p.size() < 2 || p[0] != u"api")
         return Route::Unknown;
     if (p.size() == 3 && p[1] == u"auth" && p[2] == u"app-token" && m == "POST")
@@ -284,6 +292,8 @@ Response FakeSyncServer::Impl::process(const Request &request, FakeSyncServer &s
         return Response::error(401, QStringLiteral("The token is not valid."));
     if (route == Route::AppToken)
         return exchange(request.http);
+    if (route == Route::Connect)
+        return connectPage(request.http);
 
     const TokenRec *token = bearer(request.http);
     if (!token)
@@ -317,6 +327,23 @@ Response FakeSyncServer::Impl::process(const Request &request, FakeSyncServer &s
     default:
         return Response::error(404, QStringLiteral("No such route."));
     }
+}
+
+Response FakeSyncServer::Impl::connectPage(const RecordedRequest &request)
+{
+    if (!connectUser)
+        return Response::error(404, QStringLiteral("No such route."));
+    const QUrlQuery query(QString::fromUtf8(request.query()));
+    const QString code = QStringLiteral("connect-code-") + QString::number(++connectCodes);
+    codes[code] = {*connectUser, std::nullopt};
+    QUrlQuery callback;
+    callback.addQueryItem(QStringLiteral("state"), query.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded));
+    callback.addQueryItem(QStringLiteral("code"), code);
+    QUrl target(QStringLiteral("kestrelmoor://auth"));
+    target.setQuery(callback);
+    Response response {302, QByteArray(), "text/plain"};
+    response.location = target.toEncoded();
+    return response;
 }
 
 Response FakeSyncServer::Impl::exchange(const RecordedRequest &request)
@@ -663,10 +690,11 @@ void FakeSyncServer::respond(Connection *connection, const Request &request)
         connection->streamOrg = response.streamOrg;
         return;
     }
-    answer(connection, response.status, response.body, response.contentType);
+    answer(connection, response.status, response.body, response.contentType, response.location);
 }
 
-void FakeSyncServer::answer(Connection *connection, int status, const QByteArray &body, const QByteArray &contentType)
+void FakeSyncServer::answer(
+    Connection *connection, int status, const QByteArray &body, const QByteArray &contentType, const QByteArray &location)
 {
     QTcpSocket *socket = connection->socket;
     if (!socket)
@@ -674,6 +702,8 @@ void FakeSyncServer::answer(Connection *connection, int status, const QByteArray
     QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason(status) + "\r\n";
     if (status != 204)
         head += "Content-Type: " + contentType + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
+    if (!location.isEmpty())
+        head += "Location: " + location + "\r\n";
     head += "Connection: close\r\n\r\n";
     socket->write(head);
     if (status != 204)
@@ -738,6 +768,11 @@ FakeSyncServer::Token FakeSyncServer::issueToken(const QString &userId)
         QStringLiteral("secret-%1").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0')), userId};
     d->tokens.push_back(rec);
     return {rec.id, rec.token};
+}
+
+void FakeSyncServer::approveConnectPage(const std::optional<QString> &userId)
+{
+    d->connectUser = userId;
 }
 
 void FakeSyncServer::addSignInCode(const QString &code, const QString &userId, const std::optional<QString> &verifier)

@@ -80,6 +80,7 @@ public:
         Push, // POST api/orgs/<org>/sync
         CreateTag, // POST api/orgs/<org>/tags
         Events, // GET api/orgs/<org>/events
+        Connect, // GET connect: the browser's sign-in page, when approveConnectPage() is set
         Unknown, // anything else (answered 404)
     };
 
@@ -146,6 +147,10 @@ public:
     // once. With a verifier, the exchange must send exactly that verifier.
     void addSignInCode(
         const QString &code, const QString &userId, const std::optional<QString> &verifier = std::nullopt);
+    // The sign-in page ("connect?challenge=..&state=..") approves at once as
+    // this user: it answers with a redirect to the application's callback
+    // "kestrelmoor://auth?state=<state>&code=<a new code>". Unset: 404.
+    void approveConnectPage(const std::optional<QString> &userId);
     // The tokens issued to the user that are still live, oldest first.
     std::vector<Token> liveTokens(const QString &userId) const;
     // Makes one token fail with 401 from now on, as if revoked on the web.
@@ -261,7 +266,7 @@ private:
     void handle(Connection *connection, const Request &request);
     void respond(Connection *connection, const Request &request);
     void answer(Connection *connection, int status, const QByteArray &body,
-        const QByteArray &contentType = QByteArrayLiteral("application/json"));
+        const QByteArray &contentType = QByteArrayLiteral("application/json"), const QByteArray &location = {});
 
     std::unique_ptr<Impl> d;
     QTcpServer m_server;

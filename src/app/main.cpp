@@ -1,0 +1,38 @@
+#include "shell/KestrelmoorApp.h"
+#include "shell/SingleInstance.h"
+
+#include <QApplication>
+
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kestrelmoor"));
+    QApplication::setOrganizationName(QStringLiteral("Kestrelmoor"));
+    QApplication::setApplicationVersion(QStringLiteral(KESTRELMOOR_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("kestrelmoor"));
+    // Closing the window leaves the timer, the menus and the links working.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    const QStringList arguments = QApplication::arguments().mid(1);
+    SingleInstance instance;
+    switch (instance.claim()) {
+    case SingleInstance::Claim::Running:
+        // Another Kestrelmoor runs: it gets the link (or comes forward).
+        if (SingleInstance::send(SingleInstance::defaultFolder(), SingleInstance::messageFor(arguments)))
+            return 0;
+        std::fprintf(stderr, "kestrelmoor: the running instance did not answer\n");
+        return 1;
+    case SingleInstance::Claim::Unreachable:
+        // Runs all the same; only links from the browser cannot reach it.
+        std::fprintf(stderr, "kestrelmoor: cannot listen for links in the runtime folder\n");
+        break;
+    case SingleInstance::Claim::First:
+        break;
+    }
+
+    KestrelmoorApp app(AppModel::Environment::production(), &instance);
+    app.start(arguments);
+    return QApplication::exec();
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+// What lives as long as the process once it is the one instance: the model
+// (restoring the stored session), the main window, the updater, the hot key
+// (unless the settings turned it off), and the routing of handed-over links
+// and "activate" to the window.
+
+#include "model/AppModel.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <memory>
+
+class GlobalHotKey;
+class MainWindow;
+class SingleInstance;
+class Updater;
+
+class KestrelmoorApp : public QObject {
+    Q_OBJECT
+
+public:
+    // `instance` has claimed the lock; it outlives this object.
+    KestrelmoorApp(AppModel::Environment environment, SingleInstance *instance, QObject *parent = nullptr);
+    ~KestrelmoorApp() override;
+
+    AppModel &model() { return *m_model; }
+    MainWindow &window() { return *m_window; }
+    GlobalHotKey &hotKey() { return *m_hotKey; }
+
+    // Shows the window and, once the event loop runs, acts on a link the
+    // process was started with.
+    void start(const QStringList &arguments);
+
+private:
+    std::unique_ptr<AppModel> m_model;
+    std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<Updater> m_updater;
+    std::unique_ptr<GlobalHotKey> m_hotKey;
+};

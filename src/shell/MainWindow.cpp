@@ -1,0 +1,137 @@
+#include "shell/MainWindow.h"
+
+#include "controls/Shortcuts.h"
+#include "model/AppModel.h"
+#include "model/UndoManager.h"
+#include "shell/LinkHandling.h"
+#include "shell/SignInScreen.h"
+#include "shell/SignedInWindow.h"
+#include "shell/TimerCommands.h"
+
+#include <QApplication>
+#include <QMenuBar>
+#include <QMessageBox>
+
+MainWindow::MainWindow(
+    AppModel *model, std::shared_ptr<QSettings> settings, TimelineFitter::Clock clock, QWidget *parent)
+    : QMainWindow(parent)
+    , m_model(model)
+    , m_store(std::move(settings))
+    , m_clock(std::move(clock))
+    , m_undoManager(new UndoManager(this))
+    , m_timerCommands(new TimerCommands(model, this))
+{
+    // The reopen rule finds the window by this name first, then by its title.
+    setObjectName(QStringLiteral("main"));
+    setWindowTitle(QStringLiteral("Kestrelmoor"));
+    setMinimumSize(minimumSize);
+    resize(defaultSize);
+    makeMenus();
+
+    connect(model, &AppModel::credentialsChanged, this, &MainWindow::chooseScreen);
+    connect(model, &AppModel::dbChanged, this, &MainWindow::chooseScreen);
+    connect(model, &AppModel::sessionEndedChanged, this, &MainWindow::chooseScreen);
+    // Undo steps belong to the session they were made in.
+    connect(model, &AppModel::dbChanged, m_undoManager, qOverload<>(&UndoManager::removeAllActions));
+    chooseScreen();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::chooseScreen()
+{
+    const bool live = m_model->isSignedIn() && !m_model->sessionEnded();
+    if (live && !m_signedIn) {
+        m_signedIn = new SignedInWindow(m_model, m_undoManager, m_store, m_clock);
+        connect(m_signedIn, &SignedInWindow::titleChanged, this, [this](const QString &title) {
+            setWindowTitle(title.isEmpty() ? QStringLiteral("Kestrelmoor") : title);
+        });
+        setWindowTitle(m_signedIn->title().isEmpty() ? QStringLiteral("Kestrelmoor") : m_signedIn->title());
+        m_signIn = nullptr;
+        setCentralWidget(m_signedIn); // deletes the sign-in screen
+    } else if (!live && !m_signIn) {
+        m_signIn = new SignInScreen(m_model);
+        m_signedIn = nullptr;
+        setWindowTitle(QStringLiteral("Kestrelmoor"));
+        setCentralWidget(m_signIn);
+    }
+}
+
+void MainWindow::makeMenus()
+{
+    QMenu *app = menuBar()->addMenu(QStringLiteral("Kestrelmoor"));
+    QAction *about = app->addAction(QStringLiteral("About Kestrelmoor"));
+    connect(about, &QAction::triggered, this, [this] {
+        QMessageBox box(this);
+        box.setWindowTitle(QStringLiteral("About Kestrelmoor"));
+        box.setTextFormat(Qt::PlainText);
+        box.setText(QStringLiteral("Kestrelmoor " KESTRELMOOR_VERSION));
+        box.setInformativeText(QStringLiteral("Time tracking for your team's server, online and offline."));
+        box.exec();
+    });
+    // Built by the settings and updates services; until then they stay off.
+    m_checkForUpdates = app->addAction(QStringLiteral("Check for Updates…"));
+    m_checkForUpdates->setEnabled(false);
+    m_settings = app->addAction(QStringLiteral("Settings…"));
+    m_settings->setShortcut(keySequence(Shortcut::settings));
+    m_settings->setEnabled(false);
+    app->addSeparator();
+    QAction *quit = app->addAction(QStringLiteral("Quit Kestrelmoor"));
+    quit->setShortcut(keySequence(Shortcut::quit));
+    connect(quit, &QAction::triggered, qApp, &QApplication::quit);
+
+    QMenu *edit = menuBar()->addMenu(QStringLiteral("Edit"));
+    m_undo = edit->addAction(QStringLiteral("Undo"));
+    m_undo->setShortcut(keySequence(Shortcut::undo));
+    connect(m_undo, &QAction::triggered, m_undoManager, &UndoManager::undo);
+    m_redo = edit->addAction(QStringLiteral("Redo"));
+    m_redo->setShortcut(keySequence(Shortcut::redo));
+    connect(m_redo, &QAction::triggered, m_undoManager, &UndoManager::redo);
+    connect(m_undoManager, &UndoManager::changed, this, &MainWindow::followUndo);
+    followUndo();
+
+    m_timerMenu = menuBar()->addMenu(QStringLiteral("Timer"));
+    connect(m_timerCommands, &TimerCommands::itemsChanged, this, &MainWindow::fillTimerMenu);
+    connect(m_timerCommands, &TimerCommands::toggleTimerPanel, this, &MainWindow::toggleTimerPanel);
+    fillTimerMenu();
+}
+
+void MainWindow::followUndo()
+{
+    const QString undoName = m_undoManager->undoActionName();
+    const QString redoName = m_undoManager->redoActionName();
+    // The step names are the application's own ("Move Entry").
+    m_undo->setText(undoName.isEmpty() ? QStringLiteral("Undo") : QStringLiteral("Undo ") + undoName);
+    m_redo->setText(redoName.isEmpty() ? QStringLiteral("Redo") : QStringLiteral("Redo ") + redoName);
+    m_undo->setEnabled(m_undoManager->canUndo());
+    m_redo->setEnabled(m_undoManager->canRedo());
+}
+
+void MainWindow::fillTimerMenu()
+{
+    m_timerMenu->clear();
+    for (const TimerMenuItem &item : m_timerCommands->items()) {
+        if (item.dividerBefore)
+            m_timerMenu->addSeparator();
+        QAction *action = m_timerMenu->addAction(item.text);
+        action->setEnabled(item.enabled);
+        connect(action, &QAction::triggered, m_timerCommands,
+            [commands = m_timerCommands, what = item.action] { commands->trigger(what); });
+    }
+}
+
+void MainWindow::bringForward()
+{
+    if (isMinimized())
+        showNormal();
+    else
+        show();
+    raise();
+    activateWindow();
+}
+
+void MainWindow::openLink(const QString &link)
+{
+    if (handleLink(*m_model, link))
+        bringForward();
+}

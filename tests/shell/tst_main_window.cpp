@@ -1,0 +1,203 @@
+// The main window's widgets over a signed-in model: the screen it shows as
+// the session comes and goes, the section kept under "section", the toolbar's
+// moves and texts, the timeline button and the width fitting, the Edit
+// menu's undo texts, the Timer menu, and connect links while signed in.
+
+#include "shell/MainWindow.h"
+#include "shell/ShellSettings.h"
+#include "shell/SignInScreen.h"
+#include "shell/SignedInWindow.h"
+#include "shell/TimelineInspector.h"
+
+#include "controls/PlainText.h"
+#include "model/EditFixture.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+
+namespace {
+
+QAction *actionNamed(QWidget *in, const QString &text)
+{
+    for (QAction *action : in->findChildren<QAction *>()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+QStringList texts(QMenu *menu)
+{
+    QStringList out;
+    for (QAction *action : menu->actions())
+        out << (action->isSeparator() ? QStringLiteral("|") : action->text() + (action->isEnabled() ? "" : " (off)"));
+    return out;
+}
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QStringLiteral("en_US"))); }
+
+    void screensFollowTheSession()
+    {
+        EditSession s;
+        QVERIFY(s.start());
+        auto settings = s.model->environment().settings;
+        MainWindow window(s.model.get(), settings);
+        QCOMPARE(window.objectName(), QStringLiteral("main"));
+        QVERIFY(window.signedInWindow() && !window.signInScreen());
+
+        // The server ends the session: the sign-in screen says so at once.
+        s.model->endSessionByServer();
+        QVERIFY(window.signInScreen() && !window.signedInWindow());
+        QCOMPARE(window.signInScreen()->subtitleLine()->text(),
+            QStringLiteral("Your session ended. Sign in again to keep syncing."));
+
+        // A connect link while the session is not live fills the address.
+        window.openLink(QStringLiteral("kestrelmoor://connect?server=https%3A%2F%2Fother.example.com"));
+        QCOMPARE(window.signInScreen()->serverField()->text(), QStringLiteral("https://other.example.com"));
+        QVERIFY(!s.model->pendingServer());
+    }
+
+    void aLiveSessionIgnoresConnectLinks()
+    {
+        EditSession s;
+        QVERIFY(s.start());
+        MainWindow window(s.model.get(), s.model->environment().settings);
+        window.openLink(QStringLiteral("kestrelmoor://connect?server=https%3A%2F%2Fother.example.com"));
+        QVERIFY(window.isVisible());
+        QVERIFY(!s.model->pendingServer());
+        QVERIFY(window.signedInWindow());
+    }
+
+    void sectionsToolbarAndTitle()
+    {
+        EditSession s;
+        QVERIFY(s.start());
+        auto settings = s.model->environment().settings;
+        settings->setValue(ShellSettings::section, QStringLiteral("week"));
+        auto window = std::make_unique<MainWindow>(s.model.get(), settings);
+        SignedInWindow *content = window->signedInWindow();
+        QCOMPARE(content->section(), MainSection::Week);
+        // Tuesday 5 March 2024; weeks start on Monday.
+        QCOMPARE(window->windowTitle(), QStringLiteral("Mar 4 – 10"));
+        QAction *previous = actionNamed(content->toolBar(), QStringLiteral("Previous"));
+        QAction *today = actionNamed(content->toolBar(), QStringLiteral("Today"));
+        QCOMPARE(previous->toolTip(), QStringLiteral("Previous week (Ctrl+[)"));
+        QVERIFY(today->isEnabled());
+        previous->trigger();
+        QCOMPARE(window->windowTitle(), QStringLiteral("Feb 26 – Mar 3"));
+        QCOMPARE(content->navigation().pinnedDay, std::optional<QString>(QStringLiteral("2024-02-27")));
+
+        // The sidebar: picking Day shows it, and stores it.
+        auto *sections = content->findChild<QListWidget *>(QStringLiteral("sections"));
+        sections->setCurrentRow(0);
+        QCOMPARE(content->section(), MainSection::Day);
+        QCOMPARE(settings->value(ShellSettings::section).toString(), QStringLiteral("day"));
+        QCOMPARE(previous->toolTip(), QStringLiteral("Previous day (Ctrl+[)"));
+        // The selection never ends up empty.
+        sections->clearSelection();
+        sections->setCurrentRow(-1);
+        QCOMPARE(sections->currentRow(), 0);
+
+        today->trigger();
+        QVERIFY(!today->isEnabled());
+        actionNamed(content->toolBar(), QStringLiteral("Next"))->trigger();
+        QVERIFY(today->isEnabled());
+        previous->trigger();
+        QVERIFY(!content->navigation().pinnedDay);
+        QVERIFY(!today->isEnabled());
+
+        // A window made again starts in the stored section.
+        window = std::make_unique<MainWindow>(s.model.get(), settings);
+        QCOMPARE(window->signedInWindow()->section(), MainSection::Day);
+    }
+
+    void theTimelineButtonAndTheWidth()
+    {
+        EditSession s;
+        QVERIFY(s.start());
+        auto settings = s.model->environment().settings;
+        MainWindow window(s.model.get(), settings);
+        window.resize(MainWindow::defaultSize);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        SignedInWindow *content = window.signedInWindow();
+        TimelineInspector *inspector = content->inspector();
+        QAction *timeline = actionNamed(content->toolBar(), QStringLiteral("Hide Timeline"));
+        QVERIFY(timeline && inspector->isVisible());
+
+        timeline->trigger();
+        QVERIFY(!inspector->isVisible());
+        QCOMPARE(timeline->text(), QStringLiteral("Show Timeline"));
+        QCOMPARE(settings->value(ShellSettings::timelineHidden).toBool(), true);
+        // The detail takes the room; showing it again then fits.
+        QTRY_VERIFY(content->fitter().state().contentWidth >= TimelineFitting::showFrom);
+        timeline->trigger();
+        QVERIFY(inspector->isVisible());
+
+        content->setSection(MainSection::Calendar);
+        QVERIFY(!inspector->isVisible());
+        QVERIFY(!timeline->isEnabled());
+        QCOMPARE(timeline->toolTip(), QStringLiteral("The calendar shows the week's timeline"));
+        content->setSection(MainSection::Week);
+        QVERIFY(inspector->isVisible());
+
+        // Narrow: the window hides the timeline once the width has settled,
+        // and brings it back when wide again.
+        window.resize(MainWindow::minimumSize);
+        QTRY_VERIFY(!inspector->isVisible());
+        QVERIFY(!timeline->isEnabled());
+        QCOMPARE(timeline->toolTip(), QStringLiteral("The day timeline comes back when the window is wider"));
+        QCOMPARE(settings->value(ShellSettings::timelineHidden).toBool(), false);
+        window.resize(1600, 900);
+        QTRY_VERIFY(inspector->isVisible());
+    }
+
+    void editAndTimerMenus()
+    {
+        EditSession s;
+        QVERIFY(s.start());
+        MainWindow window(s.model.get(), s.model->environment().settings);
+        QMenu *edit = nullptr;
+        for (QAction *menu : window.menuBar()->actions()) {
+            if (menu->text() == QStringLiteral("Edit"))
+                edit = menu->menu();
+        }
+        QVERIFY(edit);
+        QCOMPARE(texts(edit), (QStringList {"Undo (off)", "Redo (off)"}));
+        UndoManager *undo = window.undoManager();
+        const auto target = std::make_shared<int>(0);
+        undo->registerUndo(target, [] {});
+        undo->setActionName(QStringLiteral("Move Entry"));
+        QCOMPARE(texts(edit), (QStringList {"Undo Move Entry", "Redo (off)"}));
+        QVERIFY(!window.checkForUpdatesAction()->isEnabled());
+        QVERIFY(!window.settingsAction()->isEnabled());
+
+        QCOMPARE(texts(window.timerMenu()), (QStringList {"Start Timer", "|", "Open Timer Panel"}));
+        EntryDraft draft;
+        draft.description = QStringLiteral("Plan the week");
+        s.model->setDraft(draft);
+        window.timerMenu()->actions().first()->trigger();
+        QTRY_VERIFY(s.model->running());
+        QCOMPARE(s.model->running()->description, QStringLiteral("Plan the week"));
+        QTRY_COMPARE(texts(window.timerMenu()), (QStringList {"Stop Timer", "Start Again", "|", "Open Timer Panel"}));
+
+        // A new session drops every undo step of the old one.
+        s.model->teardown();
+        QVERIFY(!undo->canUndo());
+        QVERIFY(window.signInScreen());
+        QCOMPARE(texts(window.timerMenu()), (QStringList {"Start Timer (off)", "|", "Open Timer Panel"}));
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "tst_main_window.moc"
