@@ -5,7 +5,11 @@
 #include "shell/MainWindow.h"
 #include "shell/ShellSettings.h"
 #include "shell/SingleInstance.h"
+#include "shell/SystemServices.h"
 #include "shell/Updater.h"
+
+#include <QAction>
+#include <QApplication>
 
 #include <QTimer>
 
@@ -18,13 +22,21 @@ KestrelmoorApp::KestrelmoorApp(AppModel::Environment environment, SingleInstance
     Theme::instance().setAppearance(appearanceSetting(*settings));
     m_model = std::make_unique<AppModel>(std::move(environment));
     m_model->restore();
-    m_updater = std::make_unique<Updater>(settings);
     m_window = std::make_unique<MainWindow>(m_model.get(), settings);
-    m_hotKey = std::make_unique<GlobalHotKey>(GlobalHotKey::systemRegistrar());
-    // The key opens the timer panel, as the Timer menu's item does.
-    connect(m_hotKey.get(), &GlobalHotKey::pressed, m_window.get(), &MainWindow::toggleTimerPanel);
-    if (ShellSettings::hotKeyIsEnabled(*settings))
-        m_hotKey->setEnabled(true);
+    // The tray item, the timer panel, the hot key (taken unless the settings
+    // turned it off), the idle monitor, sleep and wake, settings and updates.
+    m_services = std::make_unique<SystemServices>(m_model.get());
+    connect(m_window.get(), &MainWindow::toggleTimerPanel, m_services.get(), &SystemServices::toggleTimerPanel);
+    connect(m_services.get(), &SystemServices::openMainWindowRequested, m_window.get(), &MainWindow::bringForward);
+    connect(m_services.get(), &SystemServices::quitRequested, qApp, &QApplication::quit);
+    QAction *settingsItem = m_window->settingsAction();
+    settingsItem->setEnabled(true);
+    connect(settingsItem, &QAction::triggered, m_services.get(), &SystemServices::showSettings);
+    QAction *updatesItem = m_window->checkForUpdatesAction();
+    Updater *updater = m_services->updater();
+    updatesItem->setEnabled(updater->canCheck());
+    connect(updater, &Updater::canCheckChanged, updatesItem, [updatesItem, updater] { updatesItem->setEnabled(updater->canCheck()); });
+    connect(updatesItem, &QAction::triggered, updater, &Updater::checkForUpdates);
 
     connect(instance, &SingleInstance::activateRequested, m_window.get(), &MainWindow::bringForward);
     // A link reaches the model even while the window is closed; the window
@@ -34,8 +46,13 @@ KestrelmoorApp::KestrelmoorApp(AppModel::Environment environment, SingleInstance
 
 KestrelmoorApp::~KestrelmoorApp()
 {
-    m_hotKey.reset();
+    m_services.reset();
     m_window.reset();
+}
+
+GlobalHotKey &KestrelmoorApp::hotKey()
+{
+    return *m_services->hotKey();
 }
 
 void KestrelmoorApp::start(const QStringList &arguments)

@@ -1,8 +1,9 @@
 #pragma once
 
 // What lives as long as the process once it is the one instance: the model
-// (restoring the stored session), the main window, the updater, the hot key
-// (unless the settings turned it off), and the routing of handed-over links
+// (restoring the stored session), the main window, the system services (tray
+// item and timer panel, hot key unless the settings turned it off, idle
+// monitor, settings window, updater), and the routing of handed-over links
 // and "activate" to the window.
 
 #include "model/AppModel.h"
@@ -15,7 +16,7 @@
 class GlobalHotKey;
 class MainWindow;
 class SingleInstance;
-class Updater;
+class SystemServices;
 
 class KestrelmoorApp : public QObject {
     Q_OBJECT
@@ -27,7 +28,8 @@ public:
 
     AppModel &model() { return *m_model; }
     MainWindow &window() { return *m_window; }
-    GlobalHotKey &hotKey() { return *m_hotKey; }
+    GlobalHotKey &hotKey();
+    SystemServices &services() { return *m_services; }
 
     // Shows the window and, once the event loop runs, acts on a link the
     // process was started with.
@@ -36,6 +38,5 @@ public:
 private:
     std::unique_ptr<AppModel> m_model;
     std::unique_ptr<MainWindow> m_window;
-    std::unique_ptr<Updater> m_updater;
-    std::unique_ptr<GlobalHotKey> m_hotKey;
+    std::unique_ptr<SystemServices> m_services;
 };

@@ -69,7 +69,7 @@ void MainWindow::makeMenus()
         box.setInformativeText(QStringLiteral("Time tracking for your team's server, online and offline."));
         box.exec();
     });
-    // Built by the settings and updates services; until then they stay off.
+    // Enabled by the application once its settings and updates services exist.
     m_checkForUpdates = app->addAction(QStringLiteral("Check for Updates…"));
     m_checkForUpdates->setEnabled(false);
     m_settings = app->addAction(QStringLiteral("Settings…"));
