@@ -59,6 +59,15 @@ private:
         return std::nullopt;
     }
 
+    // Keys typed through XTest go to the window with the X input focus, which
+    // a closing popup may leave elsewhere on a busy display: give it to the
+    // test window before typing.
+    bool keysReachTheCalendar()
+    {
+        window->activateWindow();
+        return QTest::qWaitFor([this] { return window->isActiveWindow() && view->keys().view()->hasFocus(); });
+    }
+
 private slots:
     void initTestCase()
     {
@@ -121,6 +130,7 @@ private slots:
 
     void deleteRemovesTheEntryWithAnUndoToast()
     {
+        QVERIFY(keysReachTheCalendar());
         xinput::tap(XK_Delete);
         QTRY_VERIFY(s.stored(QStringLiteral("w1"))->isDeleted());
         QCOMPARE(grid()->state().selectedId, std::nullopt);
@@ -133,6 +143,7 @@ private slots:
     {
         xinput::click(toastBar->undoButton()->mapToGlobal(toastBar->undoButton()->rect().center()));
         QTRY_VERIFY(liveAt(at(1, 9)).has_value());
+        QVERIFY(liveAt(at(1, 9)).has_value());
         const TimeEntry back = *liveAt(at(1, 9));
         QVERIFY(back.id != QStringLiteral("w1"));
         QCOMPARE(back.endAt, std::optional<qint64>(at(1, 10)));
@@ -142,7 +153,9 @@ private slots:
 
     void dragMovesABlockToAnotherDay()
     {
+        QVERIFY(liveAt(at(1, 9)).has_value());
         const TimeEntry entry = *liveAt(at(1, 9));
+        QVERIFY(blockCentre(entry.id).has_value());
         const QPoint from = *blockCentre(entry.id);
         const double columnWidth = (grid()->width() - WeekCalendar::gutter) / 7;
         const QPoint to = from + QPoint(int(columnWidth), 0);
@@ -163,7 +176,7 @@ private slots:
 
     void keysMoveBetweenWeeks()
     {
-        QTRY_VERIFY(view->keys().view()->hasFocus());
+        QVERIFY(keysReachTheCalendar());
         xinput::tap(XK_Right);
         QTRY_COMPARE(view->weekStart(), QStringLiteral("2024-03-11"));
         xinput::tap(XK_Right);
