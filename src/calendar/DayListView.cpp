@@ -11,6 +11,7 @@
 #include "domain/Durations.h"
 #include "model/AppModel.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPropertyAnimation>
@@ -286,6 +287,9 @@ void DayListView::scrollToSelection()
     EntryRowView *card = m_cards.value(*m_selection);
     if (!card)
         return;
+    // The host may select right after the cards were made, before their
+    // layout ran: place them now so the card's position is its real one.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QScrollBar *bar = m_scroll->verticalScrollBar();
     const int centre = card->y() + card->height() / 2 - m_scroll->viewport()->height() / 2;
     const int target = std::clamp(centre, bar->minimum(), bar->maximum());

@@ -23,6 +23,8 @@
 #include <QSignalSpy>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr qint64 tuesday = noon - 12 * 3600;
@@ -217,7 +219,15 @@ private slots:
         EntryRowView *card = day->card(QStringLiteral("h3"));
         QVERIFY(card->isSelected());
         const auto middleOfCard = [&] { return card->mapTo(day->scrollArea()->viewport(), card->rect().center()).y(); };
-        QTRY_VERIFY(std::abs(middleOfCard() - day->scrollArea()->viewport()->height() / 2) <= 2);
+        // Selected before the cards were laid out, the card still ends up in the
+        // middle once the animated scroll comes to rest.
+        const auto restingPlace = [&] {
+            return std::clamp(card->y() + card->height() / 2 - day->scrollArea()->viewport()->height() / 2,
+                              bar->minimum(), bar->maximum());
+        };
+        QTRY_VERIFY(bar->maximum() > 0 && bar->value() == restingPlace());
+        QVERIFY(bar->value() > 0);
+        QVERIFY(std::abs(middleOfCard() - day->scrollArea()->viewport()->height() / 2) <= 2);
         // An id not in the list scrolls nothing.
         const int value = bar->value();
         day->setSelection(QStringLiteral("elsewhere"));

@@ -40,6 +40,8 @@ public:
     std::map<Wait, double> speedupFor;
     std::optional<double> fixedNow;
     std::vector<Slept> slept;
+    // How many waits of each kind have run their course.
+    std::map<Wait, int> woke;
 
     double now() const override { return fixedNow ? *fixedNow : SystemClock().now(); }
 
@@ -53,6 +55,7 @@ public:
         timer.setSingleShot(true);
         timer.start(std::chrono::milliseconds(real));
         co_await timer;
+        ++woke[purpose];
     }
 
     std::vector<qint64> durations(Wait purpose) const

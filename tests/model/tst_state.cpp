@@ -223,13 +223,15 @@ private slots:
     void aNewerToastKeepsItsOwnTime()
     {
         ModelHarness h;
-        h.clock->speedup = 4; // a second for a notice
+        h.clock->speedup = 2; // two seconds for a notice
         auto model = h.makeModel();
         model->showNotice(QStringLiteral("First"));
-        QTest::qWait(500);
+        QTest::qWait(1000);
         model->showNotice(QStringLiteral("Second"));
-        // The first dismissal is due while the second toast shows: it stays.
-        QTest::qWait(600);
+        // The first dismissal comes while the second toast shows, at least a
+        // second before its own: the second stays.
+        QTRY_COMPARE(h.clock->woke[Wait::ToastDismissal], 1);
+        QVERIFY(model->toast());
         QCOMPARE(model->toast()->message, QStringLiteral("Second"));
         QTRY_VERIFY(!model->toast());
     }
