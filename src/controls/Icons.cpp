@@ -165,6 +165,20 @@ void paintGlyph(QPainter &p, Glyph glyph, const QRectF &box, const QColor &color
     case Glyph::chevronRight:
         p.drawPolyline(QPolygonF({QPointF(6, 2.5), QPointF(11.5, 8), QPointF(6, 13.5)}));
         break;
+    case Glyph::dayTimeline:
+        p.drawRoundedRect(QRectF(2, 2, 12, 12), 2, 2);
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawRoundedRect(QRectF(4.2, 4.2, 4.6, 2.6), 0.8, 0.8);
+        p.drawRoundedRect(QRectF(4.2, 9.2, 6.6, 2.6), 0.8, 0.8);
+        break;
+    case Glyph::tableCells:
+        p.drawRoundedRect(QRectF(2, 2.5, 12, 11), 2, 2);
+        p.drawLine(QPointF(2, 6.2), QPointF(14, 6.2));
+        p.drawLine(QPointF(2, 9.8), QPointF(14, 9.8));
+        p.drawLine(QPointF(6, 2.5), QPointF(6, 13.5));
+        p.drawLine(QPointF(10, 2.5), QPointF(10, 13.5));
+        break;
     }
     p.restore();
 }

@@ -29,6 +29,8 @@ enum class Glyph {
     checklist,
     chevronLeft,
     chevronRight,
+    dayTimeline, // a page with the day's blocks along its left edge
+    tableCells,
 };
 
 // Paints `glyph` centred in `box` as a symbol of `size` logical pixels (a

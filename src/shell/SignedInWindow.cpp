@@ -141,6 +141,7 @@ SignedInWindow::SignedInWindow(AppModel *model, UndoManager *undoManager, std::s
         m_previous->setIcon(glyphIcon(Glyph::chevronLeft, colorOf(palette::textSecondary), 14));
         m_next->setIcon(glyphIcon(Glyph::chevronRight, colorOf(palette::textSecondary), 14));
         m_goToDate->setIcon(glyphIcon(Glyph::calendar, colorOf(palette::textSecondary), 14));
+        paintSectionIcons();
     });
 
     if (model->calendarReveal())
@@ -148,6 +149,22 @@ SignedInWindow::SignedInWindow(AppModel *model, UndoManager *undoManager, std::s
     sectionShown();
     daysMoved();
     applyFitting();
+}
+
+void SignedInWindow::paintSectionIcons()
+{
+    // In the accent colour, as a sidebar's symbols are, and in the selected
+    // text's colour on the selected row; made again with the scheme.
+    const QColor ink = colorOf(palette::blue);
+    const QColor selectedInk = m_sections->palette().color(QPalette::HighlightedText);
+    const Glyph glyphs[] = {Glyph::dayTimeline, Glyph::tableCells, Glyph::calendar};
+    for (int i = 0; i < m_sections->count() && i < 3; ++i) {
+        QIcon icon = glyphIcon(glyphs[i], ink, 16);
+        const QIcon selected = glyphIcon(glyphs[i], selectedInk, 16);
+        for (const QSize &size : selected.availableSizes())
+            icon.addPixmap(selected.pixmap(size), QIcon::Selected);
+        m_sections->item(i)->setIcon(icon);
+    }
 }
 
 QWidget *SignedInWindow::makeSidebar()
@@ -168,6 +185,8 @@ QWidget *SignedInWindow::makeSidebar()
     m_sections->setAutoFillBackground(false);
     for (const QString &name : {QStringLiteral("Day"), QStringLiteral("Week"), QStringLiteral("Calendar")})
         m_sections->addItem(name);
+    m_sections->setIconSize(QSize(16, 16));
+    paintSectionIcons();
     m_sections->setFixedHeight(3 * 30 + 4);
     for (int i = 0; i < 3; ++i)
         m_sections->item(i)->setSizeHint(QSize(0, 30));

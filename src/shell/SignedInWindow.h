@@ -61,6 +61,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void paintSectionIcons();
     QWidget *makeSidebar();
     void makeToolBar();
     void daysMoved();

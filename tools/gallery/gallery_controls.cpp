@@ -78,7 +78,7 @@ public:
     static std::vector<Glyph> glyphs()
     {
         std::vector<Glyph> out;
-        for (int g = int(Glyph::magnifier); g <= int(Glyph::chevronRight); ++g)
+        for (int g = int(Glyph::magnifier); g <= int(Glyph::tableCells); ++g)
             out.push_back(Glyph(g));
         return out;
     }

@@ -47,7 +47,7 @@ void renderSignIn(Gallery &g)
     GalleryStage stage(g, screen, {900, 700});
     Gallery::settle(350);
     stage.shoot("empty");
-    screen->controller()->setServer(QStringLiteral("https://time.example.com"));
+    screen->controller()->setServer(QStringLiteral("https://time.kestrelworks.test"));
     stage.shoot("ready");
     screen->controller()->submit();
     Gallery::settle(100);
