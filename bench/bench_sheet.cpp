@@ -17,6 +17,7 @@
 #include "timesheet/WeekView.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -127,9 +128,11 @@ void BM_Sheet(benchmark::State &state)
     WeekView view(model, weekStart, window);
     view.resize(1200, 900);
     view.show();
-    for (int i = 0;
-         i < 2000 && (view.controller().entries().size() < entries.size() || model.catalog().projects.isEmpty()); ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QElapsedTimer loading;
+    loading.start();
+    while (loading.elapsed() < 30000
+           && (view.controller().entries().size() < entries.size() || model.catalog().projects.isEmpty()))
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
     figures.entries = view.controller().entries().size();
     figures.rows = view.controller().sheet().rows.size();
     if (figures.entries != entries.size()) {

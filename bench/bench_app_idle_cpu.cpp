@@ -1,0 +1,132 @@
+// What the whole application costs while nobody looks at it: the application
+// as the executable makes it (model, main window, tray item, timer panel, hot
+// key, idle monitor), signed in with a few weeks of history and a timer
+// running, after the window was shown and closed and the panel opened and
+// closed. Prints the process's CPU time over a stretch of wall time (60 s
+// unless the first argument says otherwise) as a share of one core.
+// Goal: under 0.5 %. Run it on a display (xvfb-run will do).
+
+#include "BenchSession.h"
+#include "BenchSupport.h"
+
+#include "shell/KestrelmoorApp.h"
+#include "shell/MainWindow.h"
+#include "shell/SignedInWindow.h"
+#include "shell/SingleInstance.h"
+#include "shell/StatusItemController.h"
+#include "shell/SystemServices.h"
+#include "store/EntryStore.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTest>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int historySize = 2000;
+
+double cpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+AppModel::Environment environment(const QTemporaryDir &dir)
+{
+    AppModel::Environment env = bench::environment(dir);
+    auto store = std::make_shared<MemoryCredentialStore>();
+    store->stored = bench::credentials();
+    env.credentialStore = store;
+    return env;
+}
+
+// Half-hour entries every few hours up to now.
+void prepare(const QTemporaryDir &dir)
+{
+    AppModel model(environment(dir));
+    model.activate(bench::credentials());
+    const qint64 now = model.currentSecond();
+    const Days days = model.days();
+    std::vector<TimeEntry> entries;
+    entries.reserve(historySize);
+    for (int i = 0; i < historySize; ++i) {
+        TimeEntry e = bench::entry(i, model.memberId());
+        e.startAt = now - qint64(historySize - i) * 3 * 3600;
+        e.endAt = e.startAt + 1800;
+        e.localDate = days.dayKey(e.startAt);
+        entries.push_back(e);
+    }
+    model.db()->write([&](Db &db) { EntryStore::saveRows(db, entries); });
+    model.teardown();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
+
+    QTemporaryDir dir;
+    prepare(dir);
+    const QString runtime = dir.filePath(QStringLiteral("run"));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    SingleInstance instance(runtime);
+    instance.claim();
+    KestrelmoorApp kestrelmoor(environment(dir), &instance);
+    kestrelmoor.start({});
+    if (!QTest::qWaitFor([&] { return kestrelmoor.window().signedInWindow() != nullptr; }, 30000)) {
+        std::fprintf(stderr, "no signed-in window\n");
+        return 1;
+    }
+    AppModel &model = kestrelmoor.model();
+    EntryDraft draft;
+    draft.description = QStringLiteral("Benchmark");
+    model.startTimer(draft);
+    if (!QTest::qWaitFor([&] { return model.running().has_value(); }, 5000)) {
+        std::fprintf(stderr, "the timer did not start\n");
+        return 1;
+    }
+    // Each section shown once, then the window closed, as after a first use.
+    SignedInWindow *window = kestrelmoor.window().signedInWindow();
+    for (MainSection section : {MainSection::Week, MainSection::Calendar, MainSection::Day}) {
+        window->setSection(section);
+        QTest::qWait(300);
+    }
+    kestrelmoor.window().close();
+    kestrelmoor.services().toggleTimerPanel();
+    QTest::qWait(500);
+    kestrelmoor.services().toggleTimerPanel();
+    // Let the first sync attempts against the closed server settle.
+    QTest::qWait(3000);
+    if (kestrelmoor.window().isVisible()) {
+        std::fprintf(stderr, "the window is still open\n");
+        return 1;
+    }
+
+    const double cpuBefore = cpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    // A plain event loop: QTest::qWait would wake every 10 ms itself.
+    QEventLoop loop;
+    QTimer::singleShot(std::chrono::seconds(seconds), &loop, &QEventLoop::quit);
+    loop.exec();
+    const double cpu = cpuSeconds() - cpuBefore;
+    const double elapsed = double(wall.elapsed()) / 1000;
+    std::printf("whole application idle, timer running, window and panel closed: %.3f s CPU in %.1f s = %.3f %% of "
+                "a core (goal under 0.5 %%; tray title %s)\n",
+        cpu, elapsed, 100 * cpu / elapsed, qPrintable(kestrelmoor.services().statusItem()->title()));
+    return 0;
+}
