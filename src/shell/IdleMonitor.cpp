@@ -4,6 +4,9 @@
 
 #include <cmath>
 
+#include <time.h>
+#include <utility>
+
 namespace {
 
 QCoro::Task<void> poll(QPointer<IdleMonitor> monitor, std::shared_ptr<ModelClock> clock)
@@ -41,8 +44,42 @@ qint64 IdleMonitor::now() const
     return qint64(std::floor(m_clock->now()));
 }
 
+std::optional<double> IdleMonitor::systemSuspendedSeconds()
+{
+    // The boot clock runs on through a suspend, the monotonic clock does
+    // not: the gap between them is the time spent asleep.
+    timespec boot {};
+    timespec monotonic {};
+    if (clock_gettime(CLOCK_BOOTTIME, &boot) != 0 || clock_gettime(CLOCK_MONOTONIC, &monotonic) != 0)
+        return std::nullopt;
+    return double(boot.tv_sec - monotonic.tv_sec) + double(boot.tv_nsec - monotonic.tv_nsec) / 1e9;
+}
+
+void IdleMonitor::watchSuspension(SuspendedSeconds reading)
+{
+    m_suspended = std::move(reading);
+    m_lastSuspended = m_suspended ? m_suspended() : std::nullopt;
+}
+
+void IdleMonitor::noticeSuspension()
+{
+    if (!m_suspended)
+        return;
+    const std::optional<double> reading = m_suspended();
+    const std::optional<double> last = std::exchange(m_lastSuspended, reading);
+    // Clock noise is far below a second; a suspend lasts seconds at least.
+    constexpr double shortestSleep = 2.0;
+    if (!reading || !last || !std::isfinite(*reading) || !std::isfinite(*last) || *reading - *last < shortestSleep)
+        return;
+    const qint64 asleep = qint64(*reading - *last);
+    m_tracker.willSleep(now() - asleep);
+    emit wokeUp();
+    didWake();
+}
+
 void IdleMonitor::tick()
 {
+    noticeSuspension();
     if (!m_model) {
         m_tracker.idleSince.reset();
         return;

@@ -31,6 +31,15 @@ public:
     IdleMonitor(AppModel *model, std::unique_ptr<IdleSource> source, Ask ask, QObject *parent = nullptr);
     ~IdleMonitor() override;
 
+    // Seconds the computer has spent suspended since it booted, or nothing
+    // where that cannot be read.
+    using SuspendedSeconds = std::function<std::optional<double>()>;
+    static std::optional<double> systemSuspendedSeconds();
+    // Where no one reports sleep and wake (no logind), each poll looks at
+    // `reading` instead: when it grew, the computer slept that long since
+    // the last poll.
+    void watchSuspension(SuspendedSeconds reading);
+
     // One poll (the polling loop calls it every 10 s).
     void tick();
     // The computer is about to sleep / has woken up.
@@ -40,7 +49,13 @@ public:
     bool isAsking() const { return m_tracker.asking; }
     const IdleTracker &tracker() const { return m_tracker; }
 
+signals:
+    // A poll found that the computer slept (only while watching suspension).
+    void wokeUp();
+
 private:
+    void noticeSuspension();
+
     IdleSettings settings() const;
     qint64 now() const;
     void ask(const IdleSpan &span);
@@ -55,4 +70,6 @@ private:
     IdleTracker m_tracker;
     // A wake may ask while a question is up: polls wait for both answers.
     int m_openQuestions = 0;
+    SuspendedSeconds m_suspended;
+    std::optional<double> m_lastSuspended;
 };

@@ -35,6 +35,11 @@ SystemServices::SystemServices(AppModel *model, Options options, QObject *parent
         connect(m_sleep, &SleepWatcher::wokeUp, m_idle, &IdleMonitor::didWake);
         connect(m_sleep, &SleepWatcher::wokeUp, model, &AppModel::handleWake);
     }
+    if (options.watchSleep && !m_sleep->isWatching()) {
+        // No logind to tell us: the polls notice the time spent asleep.
+        m_idle->watchSuspension(IdleMonitor::systemSuspendedSeconds);
+        connect(m_idle, &IdleMonitor::wokeUp, model, &AppModel::handleWake);
+    }
 
     m_updater = new Updater(model->environment().settings, options.updater.value_or(Updater::Options()), this);
     connect(m_updater, &Updater::checked, this, [this](const UpdateCheck &result, bool) {

@@ -7,6 +7,8 @@
 
 #include "model/EditFixture.h"
 
+#include <QSignalSpy>
+
 namespace {
 
 struct FakeIdle : IdleSource {
@@ -165,6 +167,35 @@ private slots:
         *s.idle = 1.0;
         s.monitor->didWake();
         QCOMPARE(s.asked.size(), size_t(1));
+        QCOMPARE(s.asked[0].alert.message, QStringLiteral("You were away for 2:00"));
+        s.asked[0].answer(IdleAnswer::DiscardAndStop);
+        QTRY_VERIFY(!s.model->running());
+        QCOMPARE(s.stored(work.id)->endAt, std::optional<qint64>(noon));
+    }
+
+    void withoutLogindThePollsNoticeASleep()
+    {
+        IdleSession s;
+        QVERIFY(s.begin());
+        const TimeEntry work = s.startWork(noon - 3600);
+        auto suspended = std::make_shared<double>(100.0);
+        s.monitor->watchSuspension([suspended] { return std::optional<double>(*suspended); });
+        QSignalSpy woke(s.monitor.get(), &IdleMonitor::wokeUp);
+        const auto polls = [&] { return s.h.clock->count(Wait::IdlePoll); };
+
+        // Clock noise is no sleep.
+        *suspended += 0.5;
+        const int before = polls();
+        QTRY_VERIFY(polls() >= before + 2);
+        QCOMPARE(woke.count(), 0);
+        QVERIFY(s.asked.empty());
+
+        // Two hours asleep, seen by the next poll after waking.
+        s.setNow(noon + 7200);
+        *s.idle = 1.0;
+        *suspended += 7200;
+        QTRY_COMPARE(s.asked.size(), size_t(1));
+        QCOMPARE(woke.count(), 1);
         QCOMPARE(s.asked[0].alert.message, QStringLiteral("You were away for 2:00"));
         s.asked[0].answer(IdleAnswer::DiscardAndStop);
         QTRY_VERIFY(!s.model->running());
