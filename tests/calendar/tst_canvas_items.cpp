@@ -1,0 +1,110 @@
+// What a screen reader finds on the week calendar's canvas, without widgets:
+// one item per drawn block and gap, in reading order, under keys that stay
+// while the clock moves a running entry on.
+#include "calendar/CanvasItems.h"
+#include "calendar/WeekCalendar.h"
+
+#include <QTest>
+
+namespace {
+
+const Days utc {QTimeZone::utc()};
+// Monday 2024-03-04 00:00 UTC.
+constexpr qint64 monday = 1709510400;
+const QString week = QStringLiteral("2024-03-04");
+
+constexpr qint64 at(int day, int hour, int minute = 0)
+{
+    return monday + day * 86400 + hour * 3600 + minute * 60;
+}
+
+TimeEntry entry(const QString &id, qint64 start, std::optional<qint64> end)
+{
+    TimeEntry e;
+    e.id = id;
+    e.startAt = start;
+    e.endAt = end;
+    e.localDate = utc.dayKey(start);
+    return e;
+}
+
+QString clock(qint64 epoch)
+{
+    return QDateTime::fromSecsSinceEpoch(epoch, QTimeZone::utc()).toString(QStringLiteral("HH:mm"));
+}
+
+// "0 a lane 1/2", "0 gap 11:00-13:00"
+QStringList described(const std::vector<CanvasItems::Item> &items)
+{
+    QStringList lines;
+    for (const CanvasItems::Item &item : items) {
+        const QString col = QString::number(item.key.col);
+        if (const CalendarMath::Segment *segment = item.block()) {
+            lines << QStringLiteral("%1 %2 lane %3/%4")
+                         .arg(col, segment->entry.id)
+                         .arg(segment->lane + 1)
+                         .arg(segment->lanes);
+        } else {
+            lines << QStringLiteral("%1 gap %2-%3").arg(col, clock(item.gap()->start), clock(item.gap()->end));
+        }
+    }
+    return lines;
+}
+
+} // namespace
+
+class CanvasItemsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QStringLiteral("en_US"))); }
+
+    void readingOrderAndKeys()
+    {
+        const std::vector<TimeEntry> entries {
+            // Monday: two overlapping pairs, the second starting together.
+            entry(QStringLiteral("b"), at(0, 9, 30), at(0, 11)),
+            entry(QStringLiteral("a"), at(0, 9), at(0, 10, 30)),
+            entry(QStringLiteral("c"), at(0, 13), at(0, 14)),
+            entry(QStringLiteral("d"), at(0, 13), at(0, 13, 30)),
+            // Tuesday, today: a finished entry and a running one.
+            entry(QStringLiteral("e"), at(1, 8), at(1, 9)),
+            entry(QStringLiteral("r"), at(1, 10), std::nullopt),
+            // An evening entry drawn on Wednesday and Thursday.
+            entry(QStringLiteral("late"), at(2, 23), at(3, 1)),
+        };
+        const auto gridAt = [&](qint64 now) {
+            return WeekCalendar::dragGrid(WeekCalendar::columns(week, entries, now, utc, false), 700, utc);
+        };
+        const std::vector<CanvasItems::Item> noon = CanvasItems::items(gridAt(at(1, 12)));
+        QCOMPARE(described(noon),
+            (QStringList {
+                QStringLiteral("0 a lane 1/2"),
+                QStringLiteral("0 b lane 2/2"),
+                QStringLiteral("0 gap 11:00-13:00"),
+                QStringLiteral("0 c lane 1/2"),
+                QStringLiteral("0 d lane 2/2"),
+                QStringLiteral("1 e lane 1/1"),
+                QStringLiteral("1 gap 09:00-10:00"),
+                QStringLiteral("1 r lane 1/1"),
+                QStringLiteral("2 late lane 1/1"),
+                QStringLiteral("3 late lane 1/1"),
+            }));
+
+        // Half an hour on: the running block is longer, its key the same.
+        const std::vector<CanvasItems::Item> later = CanvasItems::items(gridAt(at(1, 12, 30)));
+        QCOMPARE(later.size(), noon.size());
+        QVERIFY(later[7] != noon[7]);
+        for (size_t i = 0; i < noon.size(); ++i)
+            QVERIFY(later[i].key == noon[i].key);
+
+        // Keys tell blocks of one entry on two days, and gaps of other spans, apart.
+        QVERIFY(noon[8].key != noon[9].key);
+        QVERIFY(CanvasItems::gapKey(1, {at(1, 9), at(1, 10)}) != CanvasItems::gapKey(1, {at(1, 9), at(1, 9, 45)}));
+    }
+
+    void emptyGrid() { QVERIFY(CanvasItems::items(BlockDrag::Grid()).empty()); }
+};
+
+QTEST_GUILESS_MAIN(CanvasItemsTest)
+#include "tst_canvas_items.moc"
