@@ -6,12 +6,12 @@ namespace CanvasItems {
 
 Key blockKey(int col, const CalendarMath::Segment &segment)
 {
-    return Key {Key::Kind::Block, col, segment.entry.id, 0, 0};
+    return Key {Key::Kind::Block, col, segment.entry.id, 0};
 }
 
 Key gapKey(int col, const DayTimeline::Gap &gap)
 {
-    return Key {Key::Kind::Gap, col, QString(), gap.start, gap.end};
+    return Key {Key::Kind::Gap, col, QString(), gap.start};
 }
 
 std::vector<Item> items(const BlockDrag::Grid &grid)

@@ -23,14 +23,14 @@ struct Key {
     int col = 0;
     // A block: its entry (an entry has at most one segment per column).
     QString entryId;
-    // A gap: its span, in epoch seconds.
+    // A gap: its start, in epoch seconds. Not its end: today's last gap
+    // ends at the current second, and gaps of a column never share a start.
     qint64 start = 0;
-    qint64 end = 0;
 
     friend bool operator==(const Key &, const Key &) = default;
     friend bool operator<(const Key &a, const Key &b)
     {
-        return std::tie(a.col, a.kind, a.entryId, a.start, a.end) < std::tie(b.col, b.kind, b.entryId, b.start, b.end);
+        return std::tie(a.col, a.kind, a.entryId, a.start) < std::tie(b.col, b.kind, b.entryId, b.start);
     }
 };
 
