@@ -33,6 +33,7 @@ EntryCanvas::EntryCanvas(AppModel &model, UndoManager *undoManager, BlockHost ho
     setMouseTracking(true);
     // The keyboard stays with the screen's key catcher or the field that has it.
     setFocusPolicy(Qt::NoFocus);
+    CanvasAccessibility::install();
 }
 
 EntryCanvas::~EntryCanvas()
@@ -47,6 +48,9 @@ EntryCanvas::~EntryCanvas()
             delete popover;
         }
     }
+    // The blocks' and gaps' elements leave the accessibility cache now, while
+    // it certainly exists, not from its own teardown at exit.
+    m_accessibility.clear();
 }
 
 AppModel &EntryCanvas::model() const
@@ -88,6 +92,29 @@ std::optional<QRectF> EntryCanvas::gapRectOf(const GapRef &ref) const
     return fromGrid(gapRect(int(col), ref.gap));
 }
 
+QRectF EntryCanvas::itemRect(const CanvasItems::Item &item) const
+{
+    if (const CalendarMath::Segment *segment = item.block())
+        return fromGrid(BlockDrag::blockRect(m_grid, item.key.col, *segment));
+    return fromGrid(gapRect(item.key.col, *item.gap()));
+}
+
+void EntryCanvas::activate(const CanvasItems::Item &item)
+{
+    BlockDrag::Click click;
+    if (const CalendarMath::Segment *segment = item.block())
+        click = BlockDrag::BlockClick {segment->entry};
+    else
+        click = BlockDrag::GapClick {item.key.col, *item.gap()};
+    perform(m_state.handleOutcome(click, dates(), false, blockClick()));
+    stateChanged();
+}
+
+CanvasState::BlockClick EntryCanvas::blockClick() const
+{
+    return m_host == BlockHost::Calendar ? CanvasState::BlockClick::SelectAndEdit : CanvasState::BlockClick::Select;
+}
+
 std::optional<CalendarMath::Segment> EntryCanvas::blockAt(const QPointF &point) const
 {
     const QPointF at = toGrid(point);
@@ -104,6 +131,7 @@ void EntryCanvas::setGrid(BlockDrag::Grid grid, const QRegion &extra)
 {
     const std::optional<std::vector<QRectF>> changed = CanvasDamage::changes(m_grid, grid, blockMargin);
     m_grid = std::move(grid);
+    m_accessibility.gridChanged();
     if (!changed) {
         update();
         return;
@@ -281,9 +309,7 @@ void EntryCanvas::mouseReleaseEvent(QMouseEvent *event)
         return;
     m_pressing = false;
     const BlockDrag::Outcome outcome = m_state.drag.end(m_grid);
-    const CanvasState::BlockClick click
-        = m_host == BlockHost::Calendar ? CanvasState::BlockClick::SelectAndEdit : CanvasState::BlockClick::Select;
-    perform(m_state.handleOutcome(outcome, dates(), m_doubleClick, click));
+    perform(m_state.handleOutcome(outcome, dates(), m_doubleClick, blockClick()));
     m_doubleClick = false;
     stateChanged();
     track(event->position());

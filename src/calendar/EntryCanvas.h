@@ -6,6 +6,8 @@
 // double click, move, release), keeps the hovered block's grips, answers
 // tooltips and context menus from its own hit test, and hosts the block
 // editor and the gap-fill form in popovers anchored to what they belong to.
+// A screen reader finds each block and gap as an element of its own
+// (CanvasAccessible.h).
 //
 // Subclasses draw the rest (hour lines, the current time) and give the grid:
 // the columns and what they hold, in the space whose origin is the top left
@@ -13,6 +15,8 @@
 
 #include "calendar/BlockDrag.h"
 #include "calendar/BlockLook.h"
+#include "calendar/CanvasAccessible.h"
+#include "calendar/CanvasItems.h"
 #include "calendar/CanvasPopovers.h"
 #include "calendar/CanvasState.h"
 #include "calendar/DragVisuals.h"
@@ -39,6 +43,7 @@ public:
 
     AppModel &model() const;
     UndoManager *undoManager() const;
+    BlockHost host() const { return m_host; }
 
     CanvasState &state() { return m_state; }
     const CanvasState &state() const { return m_state; }
@@ -56,6 +61,12 @@ public:
     std::optional<QRectF> blockRectOf(const QString &entryId) const;
     // Where a gap of a day is drawn, in the canvas's coordinates.
     std::optional<QRectF> gapRectOf(const GapRef &ref) const;
+    // Where a block or gap of the grid is drawn, in the canvas's coordinates.
+    QRectF itemRect(const CanvasItems::Item &item) const;
+    // Does what a click on a block or gap of the grid does (the default
+    // action of its accessibility element).
+    void activate(const CanvasItems::Item &item);
+    CanvasAccessibility &accessibility() { return m_accessibility; }
 
     void setEditorFactory(EntryEditorFactory factory) { m_editorFactory = std::move(factory); }
     void setGapFormFactory(GapFormFactory factory) { m_gapFormFactory = std::move(factory); }
@@ -111,6 +122,7 @@ private:
     };
 
     void press(QMouseEvent *event, bool doubleClick);
+    CanvasState::BlockClick blockClick() const;
     void track(const QPointF &point);
     void applyCursor();
     void perform(const CanvasState::Effect &effect);
@@ -150,4 +162,6 @@ private:
     std::function<void(const TimeEntry &)> m_updateEditor;
     QPointer<Popover> m_gapForm;
     std::optional<GapRef> m_gapFormRef;
+
+    CanvasAccessibility m_accessibility {*this};
 };

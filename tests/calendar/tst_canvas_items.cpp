@@ -1,6 +1,6 @@
 // What a screen reader finds on the week calendar's canvas, without widgets:
 // one item per drawn block and gap, in reading order, under keys that stay
-// while the clock moves a running entry on.
+// while the clock moves a running entry or today's last gap on.
 #include "calendar/CanvasItems.h"
 #include "calendar/WeekCalendar.h"
 
