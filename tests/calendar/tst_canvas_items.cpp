@@ -1,6 +1,7 @@
 // What a screen reader finds on the week calendar's canvas, without widgets:
 // one item per drawn block and gap, in reading order, under keys that stay
 // while the clock moves a running entry or today's last gap on.
+#include "WeekOfMarch4.h"
 #include "calendar/CanvasItems.h"
 #include "calendar/WeekCalendar.h"
 
@@ -9,26 +10,6 @@
 #include <set>
 
 namespace {
-
-const Days utc {QTimeZone::utc()};
-// Monday 2024-03-04 00:00 UTC.
-constexpr qint64 monday = 1709510400;
-const QString week = QStringLiteral("2024-03-04");
-
-constexpr qint64 at(int day, int hour, int minute = 0)
-{
-    return monday + day * 86400 + hour * 3600 + minute * 60;
-}
-
-TimeEntry entry(const QString &id, qint64 start, std::optional<qint64> end)
-{
-    TimeEntry e;
-    e.id = id;
-    e.startAt = start;
-    e.endAt = end;
-    e.localDate = utc.dayKey(start);
-    return e;
-}
 
 QString clock(qint64 epoch)
 {

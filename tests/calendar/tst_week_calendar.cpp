@@ -1,6 +1,7 @@
 // The week calendar without widgets: its grid geometry, the week's title,
 // the day columns and their totals, the day headers, where it scrolls, when
 // it reveals an entry, and its keys.
+#include "WeekOfMarch4.h"
 #include "calendar/LaneLayout.h"
 #include "calendar/WeekCalendar.h"
 #include "model/ModelFixture.h"
@@ -13,31 +14,6 @@ Q_DECLARE_METATYPE(WeekCalendar::KeyResult)
 Q_DECLARE_METATYPE(Qt::KeyboardModifiers)
 
 namespace {
-
-const Days utc {QTimeZone::utc()};
-// Monday 2024-03-04 00:00 UTC; the week runs to Sunday the 10th.
-constexpr qint64 monday = 1709510400;
-const QString week = QStringLiteral("2024-03-04");
-
-constexpr qint64 at(int day, int hour, int minute = 0)
-{
-    return monday + day * 86400 + hour * 3600 + minute * 60;
-}
-
-TimeEntry entry(const QString &id, qint64 start, std::optional<qint64> end, bool billable = false)
-{
-    TimeEntry e;
-    e.id = id;
-    e.startAt = start;
-    e.endAt = end;
-    e.localDate = utc.dayKey(start);
-    e.billable = billable;
-    if (billable) {
-        e.rateCents = 6000;
-        e.currency = QStringLiteral("USD");
-    }
-    return e;
-}
 
 bool near(double a, double b)
 {
