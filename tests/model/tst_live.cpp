@@ -41,14 +41,20 @@ private slots:
 
         // A server restart: the stream ends, the next attempt is refused, and
         // meanwhile another device saves an entry (no event reaches us).
+        // The stream stays refused until the entry is saved, however fast the
+        // model tries again.
         FakeSyncServer::Fault restarting;
         restarting.route = Route::Events;
         restarting.status = 503;
+        restarting.times = 1000000;
         s.h.server.inject(restarting);
+        const int streams = s.h.server.requestCount(Route::Events);
         s.h.server.endEventStreams();
         QTRY_VERIFY(!s.model->liveConnected());
+        QTRY_VERIFY(s.h.server.requestCount(Route::Events) > streams);
         TimeEntry elsewhere = localEntry(QStringLiteral("from-elsewhere"), s.account.memberId);
         s.h.server.putEntry(s.account.orgId, elsewhere);
+        s.h.server.clearFaults();
 
         QTRY_VERIFY(s.model->liveConnected());
         QTRY_VERIFY(s.stored(elsewhere.id));
