@@ -135,15 +135,34 @@ SheetDayHeader::SheetDayHeader(AppModel &model, QWidget *parent)
     setToolTip(QStringLiteral("Show this day in the timeline"));
 }
 
-void SheetDayHeader::setState(const State &state, const std::function<std::vector<TimeEntry>()> &entries)
+void SheetDayHeader::setState(const State &state, const Timesheet &sheet, int col)
 {
     if (state == m_state)
         return;
     if (state.revision != m_state.revision || state.date != m_state.date)
-        m_entries = entries();
+        takeEntries(sheet, col);
     m_state = state;
     setAccessibleName(m_state.look.accessibleLabel);
     update();
+}
+
+void SheetDayHeader::takeEntries(const Timesheet &sheet, int col)
+{
+    // A new sheet mostly holds the day's entries as they were: they are
+    // copied, and their blocks made again, only when they differ.
+    std::vector<const TimeEntry *> day;
+    for (const Timesheet::Row &row : sheet.rows) {
+        for (const TimeEntry &e : row.cells[size_t(col)].entries)
+            day.push_back(&e);
+    }
+    if (std::equal(day.begin(), day.end(), m_entries.begin(), m_entries.end(),
+            [](const TimeEntry *a, const TimeEntry &b) { return *a == b; }))
+        return;
+    m_entries.clear();
+    m_entries.reserve(day.size());
+    for (const TimeEntry *e : day)
+        m_entries.push_back(*e);
+    m_ribbon.forget();
 }
 
 void SheetDayHeader::paintEvent(QPaintEvent *)
@@ -170,9 +189,9 @@ void SheetDayHeader::paintEvent(QPaintEvent *)
     const QRectF ribbon(
         (box.width() - ribbonWidth) / 2, top + weekdayHeight + 4 + dayHeight + 4, ribbonWidth, ribbonHeight);
     const ColorScheme scheme = currentScheme();
-    DayRibbon::paint(p, ribbon,
-        DayRibbon::blocks(m_entries, m_state.window, ribbonWidth, m_model.now(), m_model.days()),
-        [this, scheme](const DayRibbon::Block &b) { return m_model.projectColor(b.projectId, scheme); });
+    m_ribbon.blocks(m_entries, m_state.window, ribbonWidth, m_model.now(), m_model.days());
+    m_ribbon.paint(
+        p, ribbon, [this, scheme](const DayRibbon::Block &b) { return m_model.projectColor(b.projectId, scheme); });
 
     if (look.focused) {
         const QRectF marker((box.width() - 18) / 2, box.height() - 1 - 1 - 1, 18, 2);
@@ -285,14 +304,7 @@ void SheetGrid::refresh(const Timesheet &sheet, quint64 revision, const QString 
         const bool running = std::any_of(sheet.rows.begin(), sheet.rows.end(),
             [col](const Timesheet::Row &row) { return row.cells[size_t(col)].running; });
         state.runningMinute = running ? nowMinute : -1;
-        m_dayHeaders[size_t(col)]->setState(state, [&sheet, col] {
-            std::vector<TimeEntry> entries;
-            for (const Timesheet::Row &row : sheet.rows) {
-                const auto &cell = row.cells[size_t(col)].entries;
-                entries.insert(entries.end(), cell.begin(), cell.end());
-            }
-            return entries;
-        });
+        m_dayHeaders[size_t(col)]->setState(state, sheet, col);
     }
 
     // Rows by key: kept, updated in place, made for new keys, dropped for gone ones.

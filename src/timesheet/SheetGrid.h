@@ -49,16 +49,20 @@ public:
     explicit SheetDayHeader(AppModel &model, QWidget *parent = nullptr);
     const State &state() const { return m_state; }
     const std::vector<TimeEntry> &entries() const { return m_entries; }
-    // `entries` gives the day's entries of every row; it is asked only for a new sheet.
-    void setState(const State &state, const std::function<std::vector<TimeEntry>()> &entries);
+    // The day's entries of every row are column `col` of `sheet`, read only
+    // for a new sheet.
+    void setState(const State &state, const Timesheet &sheet, int col);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void takeEntries(const Timesheet &sheet, int col);
+
     AppModel &m_model;
     State m_state;
     std::vector<TimeEntry> m_entries;
+    DayRibbon::Memo m_ribbon;
 };
 
 class SheetGrid : public QWidget {
