@@ -181,9 +181,8 @@ void SheetCell::paintEvent(QPaintEvent *)
             lockSize);
         x += lockSize + 4;
     }
-    p.setFont(font);
-    p.setPen(colorOf(look.running ? palette::blue : palette::textPrimary));
-    p.drawText(QRectF(x, top, textWidth + 1, lineHeight), Qt::AlignLeft | Qt::AlignVCenter, look.hours);
+    m_hours.draw(p, QRectF(x, top, textWidth + 1, lineHeight), Qt::AlignLeft | Qt::AlignVCenter, font,
+        colorOf(look.running ? palette::blue : palette::textPrimary), look.hours);
 
     const QRectF ribbon((box.width() - ribbonWidth) / 2, top + lineHeight + 6, ribbonWidth, ribbonHeight);
     const QColor color = m_model.projectColor(m_look.projectId, currentScheme());

@@ -9,6 +9,7 @@
 #include "controls/CellField.h"
 #include "timesheet/DayRibbon.h"
 #include "timesheet/SheetLook.h"
+#include "timesheet/SheetPaint.h"
 #include "timesheet/Timesheet.h"
 
 #include <QPointer>
@@ -92,6 +93,7 @@ private:
     Look m_look;
     quint64 m_revision = 0;
     std::optional<Face> m_face;
+    sheetPaint::Line m_hours;
     DayRibbon::Memo m_ribbon;
     QPointer<CellField> m_field;
     bool m_hovering = false;

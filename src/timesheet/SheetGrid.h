@@ -12,6 +12,7 @@
 #include "controls/KeyViews.h"
 #include "timesheet/DayRibbon.h"
 #include "timesheet/SheetLook.h"
+#include "timesheet/SheetPaint.h"
 #include "timesheet/Timesheet.h"
 
 #include <QAbstractButton>
@@ -62,6 +63,8 @@ private:
     AppModel &m_model;
     State m_state;
     std::vector<TimeEntry> m_entries;
+    sheetPaint::Line m_weekday;
+    sheetPaint::Line m_dayNumber;
     DayRibbon::Memo m_ribbon;
 };
 
@@ -124,4 +127,6 @@ private:
     GlassButton *m_addRow = nullptr;
     RoleLabel *m_hint = nullptr;
     TipBubble *m_tip = nullptr;
+    // "Project · task" and "Total" over the columns.
+    std::array<sheetPaint::Line, 2> m_headings;
 };

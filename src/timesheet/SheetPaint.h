@@ -9,7 +9,10 @@
 #include <QRectF>
 #include <QString>
 
+#include <memory>
+
 class QPainter;
+class QTextLayout;
 
 namespace sheetPaint {
 
@@ -24,5 +27,37 @@ void text(
     QPainter &painter, const QRectF &rect, int flags, const QFont &font, const QColor &color, const QString &text);
 // A shadow of `color` spreading `radius` around the rounded rectangle.
 void softShadow(QPainter &painter, const QRectF &rect, qreal cornerRadius, qreal radius, const QColor &color);
+
+// One line drawn as text() draws it, kept laid out between paints: drawn
+// again with the same text, font and width, it neither elides nor shapes
+// anything anew. A text that needs more than that (a tab or a line break to
+// turn into a space, spaces at its ends, a right-to-left painter, lines
+// under or through it) is drawn by text() every time.
+class Line {
+public:
+    Line();
+    ~Line();
+    Line(const Line &) = delete;
+    Line &operator=(const Line &) = delete;
+
+    void draw(
+        QPainter &painter, const QRectF &rect, int flags, const QFont &font, const QColor &color, const QString &text);
+
+private:
+    bool layOut(const QString &text, const QFont &font, int dpi);
+
+    // The elided text, for the text, font and width it was elided from.
+    QString m_text;
+    QFont m_font;
+    qreal m_width = -1;
+    QString m_shown;
+    // The shown text laid out with the painter's font, or nothing.
+    std::unique_ptr<QTextLayout> m_layout;
+    QFont m_layoutFont;
+    int m_dpi = 0;
+    qreal m_naturalWidth = 0;
+    qreal m_advance = 0;
+    qreal m_height = 0;
+};
 
 } // namespace sheetPaint
