@@ -100,7 +100,8 @@ void paint(QPainter &painter, const QRectF &rect, const std::vector<Block> &bloc
 const std::vector<Block> &Memo::blocks(
     const std::vector<TimeEntry> &entries, Window window, qreal width, qint64 now, const Days &days)
 {
-    if (!m_made || window != m_window || width != m_width || (m_running && now != m_now) || !(days == m_days)) {
+    if (!m_made || window != m_window || width != m_width || (m_running && now != m_now) || !m_days
+        || !(days == *m_days)) {
         m_blocks = DayRibbon::blocks(entries, window, width, now, days);
         m_running = std::any_of(entries.begin(), entries.end(), [](const TimeEntry &e) { return e.isRunning(); });
         m_window = window;

@@ -82,7 +82,8 @@ private:
     Window m_window;
     qreal m_width = 0;
     qint64 m_now = 0;
-    Days m_days;
+    // Not a Days of its own: making one reads the system's zone.
+    std::optional<Days> m_days;
     std::vector<Block> m_blocks;
 
     struct Picture {
