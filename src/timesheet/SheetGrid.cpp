@@ -366,7 +366,7 @@ void SheetGrid::refresh(const Timesheet &sheet, quint64 revision, const QString 
 
     const bool showEmpty = sheet.rows.empty() && m_controller.loaded();
     const bool emptyChanged = showEmpty == m_empty->isHidden();
-    m_emptyTitle->setText(m_controller.emptyStateTitle());
+    m_emptyTitle->setTextIfChanged(m_controller.emptyStateTitle());
     m_empty->setVisible(showEmpty);
 
     SheetTotals::State totals;
