@@ -51,20 +51,25 @@ std::vector<Block> blocks(
 
 namespace {
 
+// With antialiasing on.
+void paintShape(QPainter &painter, const Shape &shape)
+{
+    if (shape.outline) {
+        painter.setPen(QPen(shape.color, outlineWidth));
+        painter.setBrush(Qt::NoBrush);
+    } else {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(shape.color);
+    }
+    painter.drawRoundedRect(shape.rect, shape.radius, shape.radius);
+}
+
 void paintShapes(QPainter &painter, const std::vector<Shape> &shapes)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    for (const Shape &shape : shapes) {
-        if (shape.outline) {
-            painter.setPen(QPen(shape.color, outlineWidth));
-            painter.setBrush(Qt::NoBrush);
-        } else {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(shape.color);
-        }
-        painter.drawRoundedRect(shape.rect, shape.radius, shape.radius);
-    }
+    for (const Shape &shape : shapes)
+        paintShape(painter, shape);
     painter.restore();
 }
 
@@ -157,12 +162,13 @@ void Memo::paint(QPainter &painter, const QRectF &rect, const std::function<QCol
         picture.strip = QImage(std::max(width, 1), std::max(height, 1), QImage::Format_ARGB32_Premultiplied);
         picture.strip.fill(Qt::transparent);
         QPainter on(&picture.strip);
+        on.setRenderHint(QPainter::Antialiasing);
         for (size_t i = 0; i < picture.shapes.size(); ++i) {
             if (picture.shapes[i].outline)
                 continue;
             const QPoint shift = picture.pieces[i].topLeft() - picture.places[i];
             on.setTransform(placed * QTransform::fromTranslate(shift.x(), shift.y()));
-            paintShapes(on, {picture.shapes[i]});
+            paintShape(on, picture.shapes[i]);
         }
         on.end();
         m_picture = std::move(picture);
@@ -171,6 +177,7 @@ void Memo::paint(QPainter &painter, const QRectF &rect, const std::function<QCol
     const QTransform world = painter.worldTransform();
     const QTransform pixels = device.inverted() * world;
     painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
     bool inPixels = false;
     for (size_t i = 0; i < m_picture->shapes.size(); ++i) {
         const Shape &shape = m_picture->shapes[i];
@@ -179,7 +186,7 @@ void Memo::paint(QPainter &painter, const QRectF &rect, const std::function<QCol
             painter.setWorldTransform(inPixels ? pixels : world);
         }
         if (shape.outline)
-            paintShapes(painter, {shape});
+            paintShape(painter, shape);
         else
             painter.drawImage(pixel + m_picture->places[i], m_picture->strip, m_picture->pieces[i]);
     }

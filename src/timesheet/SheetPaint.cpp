@@ -90,7 +90,7 @@ void Line::draw(
     painter.setPen(color);
     const int dpi = painter.device() ? painter.device()->logicalDpiY() : 0;
     const bool laidOut = m_layout && painter.font() == m_layoutFont && dpi == m_dpi;
-    if (!laidOut && (painter.layoutDirection() != Qt::LeftToRight || !layOut(m_shown, painter.font(), dpi))) {
+    if (painter.layoutDirection() != Qt::LeftToRight || (!laidOut && !layOut(m_shown, painter.font(), dpi))) {
         painter.drawText(rect, flags | Qt::TextSingleLine, m_shown);
         painter.restore();
         return;
@@ -141,7 +141,7 @@ bool Line::layOut(const QString &text, const QFont &font, int dpi)
     m_height = height + line.ascent() + line.descent();
     m_naturalWidth = line.naturalTextWidth();
     layout->endLayout();
-    if (layout->lineCount() != 1)
+    if (line.textLength() != text.size())
         return false;
     m_advance = layout->lineAt(0).horizontalAdvance();
     m_layout = std::move(layout);
