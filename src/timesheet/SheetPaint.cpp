@@ -89,8 +89,9 @@ void Line::draw(
     painter.setFont(font);
     painter.setPen(color);
     const int dpi = painter.device() ? painter.device()->logicalDpiY() : 0;
-    const bool laidOut = m_layout && painter.font() == m_layoutFont && dpi == m_dpi;
-    if (painter.layoutDirection() != Qt::LeftToRight || (!laidOut && !layOut(m_shown, painter.font(), dpi))) {
+    const Qt::LayoutDirection direction = painter.layoutDirection();
+    const bool laidOut = m_layout && painter.font() == m_layoutFont && dpi == m_dpi && direction == m_direction;
+    if (direction == Qt::RightToLeft || (!laidOut && !layOut(m_shown, painter.font(), dpi, direction))) {
         painter.drawText(rect, flags | Qt::TextSingleLine, m_shown);
         painter.restore();
         return;
@@ -111,7 +112,7 @@ void Line::draw(
     painter.restore();
 }
 
-bool Line::layOut(const QString &text, const QFont &font, int dpi)
+bool Line::layOut(const QString &text, const QFont &font, int dpi, Qt::LayoutDirection direction)
 {
     m_layout.reset();
     if (text.isEmpty() || font.underline() || font.strikeOut() || font.overline() || text.front().isSpace()
@@ -122,7 +123,7 @@ bool Line::layOut(const QString &text, const QFont &font, int dpi)
         return false;
     auto layout = std::make_unique<QTextLayout>(text, font);
     QTextOption option;
-    option.setTextDirection(Qt::LeftToRight);
+    option.setTextDirection(direction);
     option.setAlignment(Qt::AlignLeft);
     layout->setTextOption(option);
     layout->setCacheEnabled(true);
@@ -147,6 +148,7 @@ bool Line::layOut(const QString &text, const QFont &font, int dpi)
     m_layout = std::move(layout);
     m_layoutFont = font;
     m_dpi = dpi;
+    m_direction = direction;
     return true;
 }
 

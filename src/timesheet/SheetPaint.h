@@ -44,7 +44,7 @@ public:
         QPainter &painter, const QRectF &rect, int flags, const QFont &font, const QColor &color, const QString &text);
 
 private:
-    bool layOut(const QString &text, const QFont &font, int dpi);
+    bool layOut(const QString &text, const QFont &font, int dpi, Qt::LayoutDirection direction);
 
     // The elided text, for the text, font and width it was elided from.
     QString m_text;
@@ -55,6 +55,7 @@ private:
     std::unique_ptr<QTextLayout> m_layout;
     QFont m_layoutFont;
     int m_dpi = 0;
+    Qt::LayoutDirection m_direction = Qt::LeftToRight;
     qreal m_naturalWidth = 0;
     qreal m_advance = 0;
     qreal m_height = 0;
