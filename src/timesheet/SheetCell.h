@@ -93,7 +93,7 @@ private:
     Look m_look;
     quint64 m_revision = 0;
     std::optional<Face> m_face;
-    sheetPaint::Line m_hours;
+    sheetPaint::Line m_hours {sheetPaint::Line::Fit::whole};
     DayRibbon::Memo m_ribbon;
     QPointer<CellField> m_field;
     bool m_hovering = false;

@@ -72,27 +72,44 @@ void softShadow(QPainter &painter, const QRectF &rect, qreal cornerRadius, qreal
     painter.restore();
 }
 
-Line::Line() = default;
+Line::Line(Fit fit)
+    : m_fit(fit)
+{
+}
+
 Line::~Line() = default;
 
 void Line::draw(
     QPainter &painter, const QRectF &rect, int flags, const QFont &font, const QColor &color, const QString &text)
 {
     if (text != m_text || font != m_font || rect.width() != m_width) {
-        m_shown = QFontMetricsF(font).elidedText(text, Qt::ElideRight, rect.width());
+        m_shown = m_fit == Fit::whole ? text : QFontMetricsF(font).elidedText(text, Qt::ElideRight, rect.width());
         m_text = text;
         m_font = font;
         m_width = rect.width();
         m_layout.reset();
+        m_drawn = Drawn::never;
     }
     painter.save();
     painter.setFont(font);
     painter.setPen(color);
     const int dpi = painter.device() ? painter.device()->logicalDpiY() : 0;
     const Qt::LayoutDirection direction = painter.layoutDirection();
-    const bool laidOut = m_layout && painter.font() == m_layoutFont && dpi == m_dpi && direction == m_direction;
-    if (direction == Qt::RightToLeft || (!laidOut && !layOut(m_shown, painter.font(), dpi, direction))) {
-        painter.drawText(rect, flags | Qt::TextSingleLine, m_shown);
+    if (painter.font() != m_paintFont || dpi != m_dpi || direction != m_direction) {
+        m_paintFont = painter.font();
+        m_dpi = dpi;
+        m_direction = direction;
+        m_layout.reset();
+        m_drawn = Drawn::never;
+    }
+    // Laid out when drawn alike a second time: a line drawn only once, as
+    // every line of a new grid is, costs no more than drawText().
+    if (m_drawn == Drawn::once && direction != Qt::RightToLeft)
+        m_drawn = layOut(m_shown, m_paintFont, direction) ? Drawn::laidOut : Drawn::plainly;
+    if (!m_layout) {
+        painter.drawText(rect, m_fit == Fit::whole ? flags : flags | Qt::TextSingleLine, m_shown);
+        if (m_drawn == Drawn::never)
+            m_drawn = Drawn::once;
         painter.restore();
         return;
     }
@@ -112,7 +129,7 @@ void Line::draw(
     painter.restore();
 }
 
-bool Line::layOut(const QString &text, const QFont &font, int dpi, Qt::LayoutDirection direction)
+bool Line::layOut(const QString &text, const QFont &font, Qt::LayoutDirection direction)
 {
     m_layout.reset();
     if (text.isEmpty() || font.underline() || font.strikeOut() || font.overline() || text.front().isSpace()
@@ -146,9 +163,6 @@ bool Line::layOut(const QString &text, const QFont &font, int dpi, Qt::LayoutDir
         return false;
     m_advance = layout->lineAt(0).horizontalAdvance();
     m_layout = std::move(layout);
-    m_layoutFont = font;
-    m_dpi = dpi;
-    m_direction = direction;
     return true;
 }
 

@@ -30,12 +30,15 @@ void softShadow(QPainter &painter, const QRectF &rect, qreal cornerRadius, qreal
 
 // One line drawn as text() draws it, kept laid out between paints: drawn
 // again with the same text, font and width, it neither elides nor shapes
-// anything anew. A text that needs more than that (a tab or a line break to
+// anything anew (it is laid out on its second draw). A text that needs more than that (a tab or a line break to
 // turn into a space, spaces at its ends, a right-to-left painter, lines
-// under or through it) is drawn by text() every time.
+// under or through it) is drawn by text() every time. A line made `whole`
+// is drawn as QPainter::drawText() draws it instead: never elided, and
+// broken where its text breaks.
 class Line {
 public:
-    Line();
+    enum class Fit { elided, whole };
+    explicit Line(Fit fit = Fit::elided);
     ~Line();
     Line(const Line &) = delete;
     Line &operator=(const Line &) = delete;
@@ -44,18 +47,23 @@ public:
         QPainter &painter, const QRectF &rect, int flags, const QFont &font, const QColor &color, const QString &text);
 
 private:
-    bool layOut(const QString &text, const QFont &font, int dpi, Qt::LayoutDirection direction);
+    bool layOut(const QString &text, const QFont &font, Qt::LayoutDirection direction);
 
+    Fit m_fit;
     // The elided text, for the text, font and width it was elided from.
     QString m_text;
     QFont m_font;
     qreal m_width = -1;
     QString m_shown;
-    // The shown text laid out with the painter's font, or nothing.
-    std::unique_ptr<QTextLayout> m_layout;
-    QFont m_layoutFont;
+    // What the painter last drew it with.
+    QFont m_paintFont;
     int m_dpi = 0;
     Qt::LayoutDirection m_direction = Qt::LeftToRight;
+    // How often it was drawn alike, and whether it was laid out then.
+    enum class Drawn { never, once, laidOut, plainly };
+    Drawn m_drawn = Drawn::never;
+    // The shown text laid out with the painter's font, or nothing.
+    std::unique_ptr<QTextLayout> m_layout;
     qreal m_naturalWidth = 0;
     qreal m_advance = 0;
     qreal m_height = 0;

@@ -111,24 +111,30 @@ private slots:
         QTest::addColumn<qreal>("width");
         QTest::addColumn<qreal>("height");
         QTest::addColumn<bool>("rightToLeft");
+        QTest::addColumn<bool>("whole");
 
         const int left = Qt::AlignLeft | Qt::AlignVCenter;
-        QTest::newRow("left") << "Project number 24" << left << 110.0 << 20.0 << false;
-        QTest::newRow("elided") << "Project number 24 with a longer name" << left << 70.0 << 20.0 << false;
-        QTest::newRow("right") << "\u20ac127.50" << int(Qt::AlignRight | Qt::AlignVCenter) << 76.0 << 20.0 << false;
-        QTest::newRow("centred") << "MON" << int(Qt::AlignCenter) << 60.0 << 20.0 << false;
-        QTest::newRow("at the top") << "0:12" << int(Qt::AlignLeft | Qt::AlignTop) << 60.0 << 30.0 << false;
-        QTest::newRow("at the bottom") << "0:12" << int(Qt::AlignRight | Qt::AlignBottom) << 60.0 << 30.0 << false;
-        QTest::newRow("taller than its box: clipped") << "Task 6" << left << 110.0 << 4.0 << false;
-        QTest::newRow("a tab") << "Task\t6" << left << 110.0 << 20.0 << false;
-        QTest::newRow("a line break") << "Task\n6" << left << 110.0 << 20.0 << false;
+        QTest::newRow("left") << "Project number 24" << left << 110.0 << 20.0 << false << false;
+        QTest::newRow("elided") << "Project number 24 with a longer name" << left << 70.0 << 20.0 << false << false;
+        QTest::newRow("right") << "\u20ac127.50" << int(Qt::AlignRight | Qt::AlignVCenter) << 76.0 << 20.0 << false
+                               << false;
+        QTest::newRow("centred") << "MON" << int(Qt::AlignCenter) << 60.0 << 20.0 << false << false;
+        QTest::newRow("at the top") << "0:12" << int(Qt::AlignLeft | Qt::AlignTop) << 60.0 << 30.0 << false << false;
+        QTest::newRow("at the bottom") << "0:12" << int(Qt::AlignRight | Qt::AlignBottom) << 60.0 << 30.0 << false
+                                       << false;
+        QTest::newRow("taller than its box: clipped") << "Task 6" << left << 110.0 << 4.0 << false << false;
+        QTest::newRow("a tab") << "Task\t6" << left << 110.0 << 20.0 << false << false;
+        QTest::newRow("a line break") << "Task\n6" << left << 110.0 << 20.0 << false << false;
         QTest::newRow("spaces at the ends")
-            << " 1:25 " << int(Qt::AlignRight | Qt::AlignVCenter) << 76.0 << 20.0 << false;
-        QTest::newRow("an ampersand") << "R&D" << left << 110.0 << 20.0 << false;
-        QTest::newRow("right-to-left text")
-            << "\u05e9\u05dc\u05d5\u05dd 24" << int(Qt::AlignRight | Qt::AlignVCenter) << 110.0 << 20.0 << false;
-        QTest::newRow("right-to-left painter") << "Project number 24" << left << 110.0 << 20.0 << true;
-        QTest::newRow("empty") << "" << left << 110.0 << 20.0 << false;
+            << " 1:25 " << int(Qt::AlignRight | Qt::AlignVCenter) << 76.0 << 20.0 << false << false;
+        QTest::newRow("an ampersand") << "R&D" << left << 110.0 << 20.0 << false << false;
+        QTest::newRow("right-to-left text") << "\u05e9\u05dc\u05d5\u05dd 24" << int(Qt::AlignRight | Qt::AlignVCenter)
+                                            << 110.0 << 20.0 << false << false;
+        QTest::newRow("right-to-left painter") << "Project number 24" << left << 110.0 << 20.0 << true << false;
+        QTest::newRow("empty") << "" << left << 110.0 << 20.0 << false << false;
+        QTest::newRow("whole: past its box")
+            << "Project number 24 with a longer name" << left << 70.0 << 20.0 << false << true;
+        QTest::newRow("whole: a line break") << "Task\n6" << left << 110.0 << 40.0 << false << true;
     }
     void keptLines()
     {
@@ -137,6 +143,7 @@ private slots:
         QFETCH(qreal, width);
         QFETCH(qreal, height);
         QFETCH(bool, rightToLeft);
+        QFETCH(bool, whole);
         const QRectF rect(3.25, 2.5, width, height);
         const QFont &font = sheetPaint::font(13, QFont::DemiBold);
         const QColor color(20, 20, 30);
@@ -147,10 +154,16 @@ private slots:
         const auto afresh = [&](const QString &shown) {
             return painted({}, [&](QPainter &p) {
                 prepared(p);
-                sheetPaint::text(p, rect, flags, font, color, shown);
+                if (whole) {
+                    p.setFont(font);
+                    p.setPen(color);
+                    p.drawText(rect, flags, shown);
+                } else {
+                    sheetPaint::text(p, rect, flags, font, color, shown);
+                }
             });
         };
-        sheetPaint::Line line;
+        sheetPaint::Line line(whole ? sheetPaint::Line::Fit::whole : sheetPaint::Line::Fit::elided);
         const auto kept = [&](const QString &shown) {
             return painted({}, [&](QPainter &p) {
                 prepared(p);
@@ -158,11 +171,13 @@ private slots:
             });
         };
 
-        QCOMPARE(kept(text), afresh(text));
-        QCOMPARE(kept(text), afresh(text));
+        // Drawn, then laid out, then drawn from its layout.
+        for (int time = 0; time < 3; ++time)
+            QCOMPARE(kept(text), afresh(text));
         // The same line with another text.
         const QString other = text + QStringLiteral("9");
-        QCOMPARE(kept(other), afresh(other));
+        for (int time = 0; time < 3; ++time)
+            QCOMPARE(kept(other), afresh(other));
     }
 };
 
