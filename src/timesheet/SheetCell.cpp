@@ -45,6 +45,9 @@ SheetCell::SheetCell(AppModel &model, QWidget *parent)
 void SheetCell::setState(const Timesheet::Cell &cell, const Look &look, quint64 revision)
 {
     const bool sameCell = (revision == m_revision && !cell.running && !m_cell.running) || cell == m_cell;
+    // A new sheet's cell found the same is as good as this sheet's: the
+    // refreshes that follow within the sheet compare it no more.
+    m_revision = revision;
     if (sameCell && look == m_look)
         return;
     const bool named = look.title != m_look.title || cell.seconds != m_cell.seconds;
@@ -54,7 +57,6 @@ void SheetCell::setState(const Timesheet::Cell &cell, const Look &look, quint64 
         m_ribbon.forget();
     }
     m_look = look;
-    m_revision = revision;
     if (named)
         setAccessibleName(cellAccessibleLabel(m_look.title, m_cell));
     update();
