@@ -151,6 +151,8 @@ bool Line::layOut(const QString &text, const QFont &font, Qt::LayoutDirection di
         layout->endLayout();
         return false;
     }
+    // The sums drawText() makes: the leading taken off and put back, the
+    // line set on a whole pixel, and a width no line reaches.
     line.setLineWidth(0x01000000);
     qreal height = -leading;
     height += leading;

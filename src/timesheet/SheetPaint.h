@@ -29,12 +29,13 @@ void text(
 void softShadow(QPainter &painter, const QRectF &rect, qreal cornerRadius, qreal radius, const QColor &color);
 
 // One line drawn as text() draws it, kept laid out between paints: drawn
-// again with the same text, font and width, it neither elides nor shapes
-// anything anew (it is laid out on its second draw). A text that needs more than that (a tab or a line break to
-// turn into a space, spaces at its ends, a right-to-left painter, lines
-// under or through it) is drawn by text() every time. A line made `whole`
-// is drawn as QPainter::drawText() draws it instead: never elided, and
-// broken where its text breaks.
+// again alike (the same text, font and width) it is neither elided nor
+// shaped anew; it is laid out on its second draw. A text that needs more
+// than one plain line (a tab or a line break to turn into a space, spaces
+// at its ends, lines under or through it) or a right-to-left painter is
+// drawn by text() every time. A line made `whole` is drawn as
+// QPainter::drawText() draws it instead: never elided, and broken where its
+// text breaks.
 class Line {
 public:
     enum class Fit { elided, whole };

@@ -86,9 +86,7 @@ void SheetRow::paintEvent(QPaintEvent *)
         const qreal chipHeight = metrics.height() + 4;
         const QRectF frame(rate.right() - chipWidth, (h - chipHeight) / 2, chipWidth, chipHeight);
         sheetPaint::strokeInside(p, frame, 6, colorOf(palette::wash7), 0.5);
-        p.setFont(chipFont);
-        p.setPen(colorOf(palette::textTertiary));
-        p.drawText(frame, Qt::AlignCenter, chip);
+        m_chip.draw(p, frame, Qt::AlignCenter, chipFont, colorOf(palette::textTertiary), chip);
     } else if (look.rate) {
         m_lines[2].draw(p, rate, Qt::AlignRight | Qt::AlignVCenter, sheetPaint::font(11),
             colorOf(palette::textTertiary), *look.rate);

@@ -41,7 +41,8 @@ protected:
 private:
     AppModel &m_model;
     State m_state;
-    // Title, subtitle, rate or chip, total and its detail.
+    // Title, subtitle, rate, total and its detail.
     std::array<sheetPaint::Line, 5> m_lines;
+    sheetPaint::Line m_chip {sheetPaint::Line::Fit::whole};
     std::array<SheetCell *, SheetColumns::dayCount> m_cells {};
 };
