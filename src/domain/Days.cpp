@@ -54,7 +54,7 @@ Civil civilFromDays(qint64 z)
 
 QDateTime utcAt(qint64 instant)
 {
-    return QDateTime::fromSecsSinceEpoch(instant, QTimeZone::utc());
+    return QDateTime::fromSecsSinceEpoch(instant, Qt::UTC);
 }
 
 int offsetAt(const QTimeZone &zone, qint64 instant)

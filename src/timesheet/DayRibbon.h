@@ -9,8 +9,10 @@
 #include "timesheet/WeekViewController.h"
 
 #include <QColor>
+#include <QImage>
 #include <QRectF>
 #include <QString>
+#include <QTransform>
 
 #include <functional>
 #include <optional>
@@ -45,5 +47,58 @@ std::vector<Block> blocks(
 // filled, another one as an outline. `color` gives a block's colour.
 void paint(QPainter &painter, const QRectF &rect, const std::vector<Block> &blocks,
     const std::function<QColor(const Block &)> &color);
+
+// One thing a ribbon paints: its track, a filled block or an outlined one.
+struct Shape {
+    QRectF rect;
+    qreal radius = 0;
+    QColor color;
+    bool outline = false;
+
+    friend bool operator==(const Shape &, const Shape &) = default;
+};
+
+// One ribbon's blocks as blocks() makes them, kept while its entries stay
+// the same: made again for another window, width or zone, or while one of
+// the entries runs, for another now. The owner forgets them when the
+// entries change.
+//
+// A ribbon painted the same way twice in a row keeps a picture of its
+// filled shapes, each rasterized once into a piece of one image; painting it
+// again draws those pieces in turn, which blends every pixel exactly as
+// filling the shapes would. Outlines are stroked every time: a stroke
+// blends some of its pixels twice, which no image repeats exactly.
+class Memo {
+public:
+    const std::vector<Block> &blocks(
+        const std::vector<TimeEntry> &entries, Window window, qreal width, qint64 now, const Days &days);
+    void forget() { m_made = false; }
+    // As paint() draws the blocks last made.
+    void paint(QPainter &painter, const QRectF &rect, const std::function<QColor(const Block &)> &color);
+
+private:
+    bool m_made = false;
+    bool m_running = false;
+    Window m_window;
+    qreal m_width = 0;
+    qint64 m_now = 0;
+    // Not a Days of its own: making one reads the system's zone.
+    std::optional<Days> m_days;
+    std::vector<Block> m_blocks;
+
+    struct Picture {
+        std::vector<Shape> shapes;
+        // The painter's device transform, moved to the ribbon's first device pixel.
+        QTransform device;
+        // Each shape's pixels beside the others'; where they go from that first pixel.
+        QImage strip;
+        std::vector<QRect> pieces;
+        std::vector<QPoint> places;
+    };
+    // The shapes and placing of the last time painted, and the picture of them.
+    std::vector<Shape> m_lastShapes;
+    QTransform m_lastDevice;
+    std::optional<Picture> m_picture;
+};
 
 } // namespace DayRibbon

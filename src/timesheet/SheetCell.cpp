@@ -26,6 +26,11 @@ constexpr qreal lockSize = 8;
 
 const QString editHint = QStringLiteral("Double-click to enter hours");
 
+const QFont &hoursFont(bool running)
+{
+    return sheetPaint::font(13.5, running ? QFont::DemiBold : QFont::Medium, true);
+}
+
 } // namespace
 
 SheetCell::SheetCell(AppModel &model, QWidget *parent)
@@ -40,13 +45,18 @@ SheetCell::SheetCell(AppModel &model, QWidget *parent)
 void SheetCell::setState(const Timesheet::Cell &cell, const Look &look, quint64 revision)
 {
     const bool sameCell = (revision == m_revision && !cell.running && !m_cell.running) || cell == m_cell;
+    // A new sheet's cell found the same is as good as this sheet's: the
+    // refreshes that follow within the sheet compare it no more.
+    m_revision = revision;
     if (sameCell && look == m_look)
         return;
     const bool named = look.title != m_look.title || cell.seconds != m_cell.seconds;
-    if (!sameCell)
+    if (!sameCell) {
         m_cell = cell;
+        m_face.reset();
+        m_ribbon.forget();
+    }
     m_look = look;
-    m_revision = revision;
     if (named)
         setAccessibleName(cellAccessibleLabel(m_look.title, m_cell));
     update();
@@ -147,16 +157,16 @@ void SheetCell::paintEvent(QPaintEvent *)
     if (m_look.focused)
         sheetPaint::strokeInside(p, box.adjusted(2, 2, -2, -2), radius, withOpacity(colorOf(palette::blue), 0.75), 1.5);
 
-    const CellLook look = CellLook::of(m_cell);
+    const Face &face = this->face();
+    const CellLook &look = face.look;
     if (look.empty)
         return;
 
     // The hours line over the ribbon, 6 apart, centred together.
-    const QFont font = sheetPaint::font(13.5, look.running ? QFont::DemiBold : QFont::Medium, true);
-    const QFontMetricsF metrics(font);
-    const qreal lineHeight = metrics.height();
+    const QFont &font = hoursFont(look.running);
+    const qreal lineHeight = QFontMetricsF(font).height();
     const qreal top = (box.height() - (lineHeight + 6 + ribbonHeight)) / 2;
-    const qreal textWidth = metrics.horizontalAdvance(look.hours);
+    const qreal textWidth = face.hoursWidth;
     const qreal lineWidth = textWidth + (look.running ? dotSize + 4 : 0) + (look.locked ? lockSize + 4 : 0);
     qreal x = (box.width() - lineWidth) / 2;
     const qreal middle = top + lineHeight / 2;
@@ -173,15 +183,22 @@ void SheetCell::paintEvent(QPaintEvent *)
             lockSize);
         x += lockSize + 4;
     }
-    p.setFont(font);
-    p.setPen(colorOf(look.running ? palette::blue : palette::textPrimary));
-    p.drawText(QRectF(x, top, textWidth + 1, lineHeight), Qt::AlignLeft | Qt::AlignVCenter, look.hours);
+    m_hours.draw(p, QRectF(x, top, textWidth + 1, lineHeight), Qt::AlignLeft | Qt::AlignVCenter, font,
+        colorOf(look.running ? palette::blue : palette::textPrimary), look.hours);
 
     const QRectF ribbon((box.width() - ribbonWidth) / 2, top + lineHeight + 6, ribbonWidth, ribbonHeight);
     const QColor color = m_model.projectColor(m_look.projectId, currentScheme());
-    DayRibbon::paint(p, ribbon,
-        DayRibbon::blocks(m_cell.entries, m_look.window, ribbonWidth, m_model.now(), m_model.days()),
-        [&color](const DayRibbon::Block &) { return color; });
+    m_ribbon.blocks(m_cell.entries, m_look.window, ribbonWidth, m_model.now(), m_model.days());
+    m_ribbon.paint(p, ribbon, [&color](const DayRibbon::Block &) { return color; });
+}
+
+const SheetCell::Face &SheetCell::face()
+{
+    if (!m_face) {
+        const CellLook look = CellLook::of(m_cell);
+        m_face = Face {look, QFontMetricsF(hoursFont(look.running)).horizontalAdvance(look.hours)};
+    }
+    return *m_face;
 }
 
 void SheetCell::mousePressEvent(QMouseEvent *event)

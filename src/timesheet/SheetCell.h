@@ -8,6 +8,8 @@
 
 #include "controls/CellField.h"
 #include "timesheet/DayRibbon.h"
+#include "timesheet/SheetLook.h"
+#include "timesheet/SheetPaint.h"
 #include "timesheet/Timesheet.h"
 
 #include <QPointer>
@@ -79,10 +81,20 @@ private:
     QRectF fieldFrame() const;
     QString toolTip() const;
 
+    // What the cell paints that only its figures decide, kept until they change.
+    struct Face {
+        CellLook look;
+        qreal hoursWidth = 0;
+    };
+    const Face &face();
+
     AppModel &m_model;
     Timesheet::Cell m_cell;
     Look m_look;
     quint64 m_revision = 0;
+    std::optional<Face> m_face;
+    sheetPaint::Line m_hours {sheetPaint::Line::Fit::whole};
+    DayRibbon::Memo m_ribbon;
     QPointer<CellField> m_field;
     bool m_hovering = false;
     QString m_shownToolTip;

@@ -87,17 +87,18 @@ protected:
             const qreal hoursHeight = QFontMetricsF(hoursFont).height();
             const qreal amountHeight = day.amount ? QFontMetricsF(amountFont).height() + 3 : 0;
             const qreal top = (h - hoursHeight - amountHeight) / 2;
-            sheetPaint::text(p, QRectF(column.left(), top, column.width(), hoursHeight), Qt::AlignCenter, hoursFont,
+            m_lines[i].draw(p, QRectF(column.left(), top, column.width(), hoursHeight), Qt::AlignCenter, hoursFont,
                 colorOf(day.dash ? palette::separator : palette::textPrimary), day.hours);
             if (day.amount) {
-                sheetPaint::text(p, QRectF(column.left(), top + hoursHeight + 3, column.width(), amountHeight - 3),
-                    Qt::AlignCenter, amountFont, colorOf(palette::amber), *day.amount);
+                m_lines[dayCount + i].draw(p,
+                    QRectF(column.left(), top + hoursHeight + 3, column.width(), amountHeight - 3), Qt::AlignCenter,
+                    amountFont, colorOf(palette::amber), *day.amount);
             }
         }
         p.fillRect(QRectF(0, 0, width(), 0.5), colorOf(palette::wash7));
 
         const QFont labelFont = sheetPaint::font(13, QFont::DemiBold);
-        sheetPaint::text(p, QRectF(columns.labelX, 0, columns.labelWidth, h), Qt::AlignLeft | Qt::AlignVCenter,
+        m_lines[label].draw(p, QRectF(columns.labelX, 0, columns.labelWidth, h), Qt::AlignLeft | Qt::AlignVCenter,
             labelFont, colorOf(palette::textPrimary), QStringLiteral("Day total"));
 
         const QFont weekFont = sheetPaint::font(14, QFont::DemiBold, true);
@@ -105,14 +106,21 @@ protected:
         const qreal weekHeight = QFontMetricsF(weekFont).height();
         const qreal moneyHeight = QFontMetricsF(moneyFont).height();
         const qreal top = (h - weekHeight - 3 - moneyHeight) / 2;
-        sheetPaint::text(p, QRectF(columns.totalX, top, SheetColumns::totalWidth, weekHeight),
+        m_lines[weekHours].draw(p, QRectF(columns.totalX, top, SheetColumns::totalWidth, weekHeight),
             Qt::AlignRight | Qt::AlignVCenter, weekFont, colorOf(palette::textPrimary), m_state.weekHours);
-        sheetPaint::text(p, QRectF(columns.totalX, top + weekHeight + 3, SheetColumns::totalWidth, moneyHeight),
+        m_lines[weekAmount].draw(p, QRectF(columns.totalX, top + weekHeight + 3, SheetColumns::totalWidth, moneyHeight),
             Qt::AlignRight | Qt::AlignVCenter, moneyFont, colorOf(palette::amber), m_state.weekAmount);
     }
 
 private:
+    // Each day's hours and money, then the label and the week's hours and money.
+    static constexpr size_t dayCount = SheetColumns::dayCount;
+    static constexpr size_t label = 2 * dayCount;
+    static constexpr size_t weekHours = label + 1;
+    static constexpr size_t weekAmount = label + 2;
+
     State m_state;
+    std::array<sheetPaint::Line, weekAmount + 1> m_lines;
 };
 
 RoleLabel *label(const QString &text, qreal size, const DynColor &color, Qt::Alignment alignment)
@@ -135,15 +143,34 @@ SheetDayHeader::SheetDayHeader(AppModel &model, QWidget *parent)
     setToolTip(QStringLiteral("Show this day in the timeline"));
 }
 
-void SheetDayHeader::setState(const State &state, const std::function<std::vector<TimeEntry>()> &entries)
+void SheetDayHeader::setState(const State &state, const Timesheet &sheet, int col)
 {
     if (state == m_state)
         return;
     if (state.revision != m_state.revision || state.date != m_state.date)
-        m_entries = entries();
+        takeEntries(sheet, col);
     m_state = state;
     setAccessibleName(m_state.look.accessibleLabel);
     update();
+}
+
+void SheetDayHeader::takeEntries(const Timesheet &sheet, int col)
+{
+    // A new sheet mostly holds the day's entries as they were: they are
+    // copied, and their blocks made again, only when they differ.
+    std::vector<const TimeEntry *> day;
+    for (const Timesheet::Row &row : sheet.rows) {
+        for (const TimeEntry &e : row.cells[size_t(col)].entries)
+            day.push_back(&e);
+    }
+    if (std::equal(day.begin(), day.end(), m_entries.begin(), m_entries.end(),
+            [](const TimeEntry *a, const TimeEntry &b) { return *a == b; }))
+        return;
+    m_entries.clear();
+    m_entries.reserve(day.size());
+    for (const TimeEntry *e : day)
+        m_entries.push_back(*e);
+    m_ribbon.forget();
 }
 
 void SheetDayHeader::paintEvent(QPaintEvent *)
@@ -163,16 +190,16 @@ void SheetDayHeader::paintEvent(QPaintEvent *)
     constexpr qreal ribbonWidth = 44;
     constexpr qreal ribbonHeight = 5;
     const qreal top = (box.height() - (weekdayHeight + 4 + dayHeight + 4 + ribbonHeight)) / 2;
-    sheetPaint::text(p, QRectF(0, top, box.width(), weekdayHeight), Qt::AlignCenter, weekdayFont,
+    m_weekday.draw(p, QRectF(0, top, box.width(), weekdayHeight), Qt::AlignCenter, weekdayFont,
         colorOf(look.today ? palette::textPrimary : palette::textTertiary), look.weekday);
-    sheetPaint::text(p, QRectF(0, top + weekdayHeight + 4, box.width(), dayHeight), Qt::AlignCenter, dayFont,
+    m_dayNumber.draw(p, QRectF(0, top + weekdayHeight + 4, box.width(), dayHeight), Qt::AlignCenter, dayFont,
         colorOf(look.future ? palette::textTertiary : palette::textPrimary), look.dayNumber);
     const QRectF ribbon(
         (box.width() - ribbonWidth) / 2, top + weekdayHeight + 4 + dayHeight + 4, ribbonWidth, ribbonHeight);
     const ColorScheme scheme = currentScheme();
-    DayRibbon::paint(p, ribbon,
-        DayRibbon::blocks(m_entries, m_state.window, ribbonWidth, m_model.now(), m_model.days()),
-        [this, scheme](const DayRibbon::Block &b) { return m_model.projectColor(b.projectId, scheme); });
+    m_ribbon.blocks(m_entries, m_state.window, ribbonWidth, m_model.now(), m_model.days());
+    m_ribbon.paint(
+        p, ribbon, [this, scheme](const DayRibbon::Block &b) { return m_model.projectColor(b.projectId, scheme); });
 
     if (look.focused) {
         const QRectF marker((box.width() - 18) / 2, box.height() - 1 - 1 - 1, 18, 2);
@@ -285,14 +312,7 @@ void SheetGrid::refresh(const Timesheet &sheet, quint64 revision, const QString 
         const bool running = std::any_of(sheet.rows.begin(), sheet.rows.end(),
             [col](const Timesheet::Row &row) { return row.cells[size_t(col)].running; });
         state.runningMinute = running ? nowMinute : -1;
-        m_dayHeaders[size_t(col)]->setState(state, [&sheet, col] {
-            std::vector<TimeEntry> entries;
-            for (const Timesheet::Row &row : sheet.rows) {
-                const auto &cell = row.cells[size_t(col)].entries;
-                entries.insert(entries.end(), cell.begin(), cell.end());
-            }
-            return entries;
-        });
+        m_dayHeaders[size_t(col)]->setState(state, sheet, col);
     }
 
     // Rows by key: kept, updated in place, made for new keys, dropped for gone ones.
@@ -346,7 +366,7 @@ void SheetGrid::refresh(const Timesheet &sheet, quint64 revision, const QString 
 
     const bool showEmpty = sheet.rows.empty() && m_controller.loaded();
     const bool emptyChanged = showEmpty == m_empty->isHidden();
-    m_emptyTitle->setText(m_controller.emptyStateTitle());
+    m_emptyTitle->setTextIfChanged(m_controller.emptyStateTitle());
     m_empty->setVisible(showEmpty);
 
     SheetTotals::State totals;
@@ -445,8 +465,8 @@ void SheetGrid::paintEvent(QPaintEvent *)
     const QFont font = sheetPaint::font(11);
     const QColor color = colorOf(palette::textTertiary);
     const qreal h = SheetColumns::headerHeight;
-    sheetPaint::text(p, QRectF(columns.labelX, 0, columns.labelWidth, h), Qt::AlignLeft | Qt::AlignVCenter, font, color,
-        QStringLiteral("Project \u00b7 task"));
-    sheetPaint::text(p, QRectF(columns.totalX, 0, SheetColumns::totalWidth, h), Qt::AlignRight | Qt::AlignVCenter, font,
-        color, QStringLiteral("Total"));
+    m_headings[0].draw(p, QRectF(columns.labelX, 0, columns.labelWidth, h), Qt::AlignLeft | Qt::AlignVCenter, font,
+        color, QStringLiteral("Project \u00b7 task"));
+    m_headings[1].draw(p, QRectF(columns.totalX, 0, SheetColumns::totalWidth, h), Qt::AlignRight | Qt::AlignVCenter,
+        font, color, QStringLiteral("Total"));
 }

@@ -12,6 +12,7 @@
 #include "controls/KeyViews.h"
 #include "timesheet/DayRibbon.h"
 #include "timesheet/SheetLook.h"
+#include "timesheet/SheetPaint.h"
 #include "timesheet/Timesheet.h"
 
 #include <QAbstractButton>
@@ -49,16 +50,22 @@ public:
     explicit SheetDayHeader(AppModel &model, QWidget *parent = nullptr);
     const State &state() const { return m_state; }
     const std::vector<TimeEntry> &entries() const { return m_entries; }
-    // `entries` gives the day's entries of every row; it is asked only for a new sheet.
-    void setState(const State &state, const std::function<std::vector<TimeEntry>()> &entries);
+    // The day's entries of every row are column `col` of `sheet`, read only
+    // for a new sheet.
+    void setState(const State &state, const Timesheet &sheet, int col);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void takeEntries(const Timesheet &sheet, int col);
+
     AppModel &m_model;
     State m_state;
     std::vector<TimeEntry> m_entries;
+    sheetPaint::Line m_weekday;
+    sheetPaint::Line m_dayNumber;
+    DayRibbon::Memo m_ribbon;
 };
 
 class SheetGrid : public QWidget {
@@ -120,4 +127,6 @@ private:
     GlassButton *m_addRow = nullptr;
     RoleLabel *m_hint = nullptr;
     TipBubble *m_tip = nullptr;
+    // "Project · task" and "Total" over the columns.
+    std::array<sheetPaint::Line, 2> m_headings;
 };

@@ -9,7 +9,10 @@
 #include <QRectF>
 #include <QString>
 
+#include <memory>
+
 class QPainter;
+class QTextLayout;
 
 namespace sheetPaint {
 
@@ -24,5 +27,47 @@ void text(
     QPainter &painter, const QRectF &rect, int flags, const QFont &font, const QColor &color, const QString &text);
 // A shadow of `color` spreading `radius` around the rounded rectangle.
 void softShadow(QPainter &painter, const QRectF &rect, qreal cornerRadius, qreal radius, const QColor &color);
+
+// One line drawn as text() draws it, kept laid out between paints: drawn
+// again alike (the same text, font and width) it is neither elided nor
+// shaped anew; it is laid out on its second draw. A text that needs more
+// than one plain line (a tab or a line break to turn into a space, spaces
+// at its ends, lines under or through it) or a right-to-left painter is
+// drawn by text() every time. A line made `whole` is drawn as
+// QPainter::drawText() draws it instead: never elided, and broken where its
+// text breaks.
+class Line {
+public:
+    enum class Fit { elided, whole };
+    explicit Line(Fit fit = Fit::elided);
+    ~Line();
+    Line(const Line &) = delete;
+    Line &operator=(const Line &) = delete;
+
+    void draw(
+        QPainter &painter, const QRectF &rect, int flags, const QFont &font, const QColor &color, const QString &text);
+
+private:
+    bool layOut(const QString &text, const QFont &font, Qt::LayoutDirection direction);
+
+    Fit m_fit;
+    // The elided text, for the text, font and width it was elided from.
+    QString m_text;
+    QFont m_font;
+    qreal m_width = -1;
+    QString m_shown;
+    // What the painter last drew it with.
+    QFont m_paintFont;
+    int m_dpi = 0;
+    Qt::LayoutDirection m_direction = Qt::LeftToRight;
+    // How often it was drawn alike, and whether it was laid out then.
+    enum class Drawn { never, once, laidOut, plainly };
+    Drawn m_drawn = Drawn::never;
+    // The shown text laid out with the painter's font, or nothing.
+    std::unique_ptr<QTextLayout> m_layout;
+    qreal m_naturalWidth = 0;
+    qreal m_advance = 0;
+    qreal m_height = 0;
+};
 
 } // namespace sheetPaint

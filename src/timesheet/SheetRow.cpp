@@ -71,9 +71,9 @@ void SheetRow::paintEvent(QPaintEvent *)
     const qreal textTop = (h - (titleHeight + 1 + subtitleHeight)) / 2;
     const qreal textX = columns.labelX + barWidth + labelGap;
     const qreal textWidth = columns.labelX + columns.labelWidth - textX - 4;
-    sheetPaint::text(p, QRectF(textX, textTop, textWidth, titleHeight), Qt::AlignLeft | Qt::AlignVCenter, titleFont,
+    m_lines[0].draw(p, QRectF(textX, textTop, textWidth, titleHeight), Qt::AlignLeft | Qt::AlignVCenter, titleFont,
         colorOf(palette::textPrimary), look.title);
-    sheetPaint::text(p, QRectF(textX, textTop + titleHeight + 1, textWidth, subtitleHeight),
+    m_lines[1].draw(p, QRectF(textX, textTop + titleHeight + 1, textWidth, subtitleHeight),
         Qt::AlignLeft | Qt::AlignVCenter, subtitleFont, colorOf(palette::textTertiary), look.subtitle);
 
     // Rate: the chip of a row that is not billed, else the rate when known.
@@ -86,11 +86,9 @@ void SheetRow::paintEvent(QPaintEvent *)
         const qreal chipHeight = metrics.height() + 4;
         const QRectF frame(rate.right() - chipWidth, (h - chipHeight) / 2, chipWidth, chipHeight);
         sheetPaint::strokeInside(p, frame, 6, colorOf(palette::wash7), 0.5);
-        p.setFont(chipFont);
-        p.setPen(colorOf(palette::textTertiary));
-        p.drawText(frame, Qt::AlignCenter, chip);
+        m_chip.draw(p, frame, Qt::AlignCenter, chipFont, colorOf(palette::textTertiary), chip);
     } else if (look.rate) {
-        sheetPaint::text(p, rate, Qt::AlignRight | Qt::AlignVCenter, sheetPaint::font(11),
+        m_lines[2].draw(p, rate, Qt::AlignRight | Qt::AlignVCenter, sheetPaint::font(11),
             colorOf(palette::textTertiary), *look.rate);
     }
 
@@ -101,9 +99,9 @@ void SheetRow::paintEvent(QPaintEvent *)
     const qreal detailHeight = look.totalDetail ? QFontMetricsF(detailFont).height() + 3 : 0;
     const qreal totalTop = (h - totalHeight - detailHeight) / 2;
     const QRectF total(columns.totalX, totalTop, SheetColumns::totalWidth, totalHeight);
-    sheetPaint::text(p, total, Qt::AlignRight | Qt::AlignVCenter, totalFont, colorOf(look.totalColor), look.total);
+    m_lines[3].draw(p, total, Qt::AlignRight | Qt::AlignVCenter, totalFont, colorOf(look.totalColor), look.total);
     if (look.totalDetail) {
-        sheetPaint::text(p, QRectF(columns.totalX, total.bottom() + 3, SheetColumns::totalWidth, detailHeight - 3),
+        m_lines[4].draw(p, QRectF(columns.totalX, total.bottom() + 3, SheetColumns::totalWidth, detailHeight - 3),
             Qt::AlignRight | Qt::AlignVCenter, detailFont, colorOf(look.totalDetailColor), *look.totalDetail);
     }
 }

@@ -7,6 +7,7 @@
 
 #include "timesheet/SheetCell.h"
 #include "timesheet/SheetLook.h"
+#include "timesheet/SheetPaint.h"
 
 #include <QWidget>
 
@@ -40,5 +41,8 @@ protected:
 private:
     AppModel &m_model;
     State m_state;
+    // Title, subtitle, rate, total and its detail.
+    std::array<sheetPaint::Line, 5> m_lines;
+    sheetPaint::Line m_chip {sheetPaint::Line::Fit::whole};
     std::array<SheetCell *, SheetColumns::dayCount> m_cells {};
 };

@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -37,6 +38,49 @@ bool sortsBefore(const SortKey &a, const SortKey &b)
             return order < 0;
     }
     return unicode::compareComposed(a.key, b.key) < 0;
+}
+
+// A row's entries in the order they came in, held by address while the
+// sheet is made: each one is copied once, into its cell.
+using EntryRefs = std::vector<const TimeEntry *>;
+
+Timesheet::Row buildRow(
+    const QString &key, const EntryRefs &entries, const QStringList &dates, qint64 now, bool roundDown)
+{
+    Timesheet::Row row;
+    row.key = key;
+    std::tie(row.projectId, row.taskId) = Timesheet::splitKey(key);
+    row.cells.reserve(size_t(dates.size()));
+    EntryRefs day;
+    for (const QString &date : dates) {
+        Timesheet::Cell cell;
+        cell.date = date;
+        day.clear();
+        std::copy_if(entries.begin(), entries.end(), std::back_inserter(day),
+            [&date](const TimeEntry *e) { return e->localDate == date; });
+        std::stable_sort(
+            day.begin(), day.end(), [](const TimeEntry *a, const TimeEntry *b) { return a->startAt < b->startAt; });
+        cell.entries.reserve(day.size());
+        for (const TimeEntry *e : day)
+            cell.entries.push_back(*e);
+        cell.tally(now, roundDown);
+        row.seconds = saturatingAdd(row.seconds, cell.seconds);
+        row.amount = row.amount.adding(cell.amount);
+        row.cells.push_back(std::move(cell));
+    }
+
+    const TimeEntry *rated = nullptr;
+    for (const TimeEntry *e : entries) {
+        if (e->rateCents && (!rated || e->startAt > rated->startAt))
+            rated = e;
+    }
+    if (rated) {
+        row.rate = rated->rateCents;
+        row.rateCurrency = rated->currency;
+    }
+    row.allNotBilled = !entries.empty()
+        && std::none_of(entries.begin(), entries.end(), [](const TimeEntry *e) { return e->billable; });
+    return row;
 }
 
 } // namespace
@@ -81,33 +125,11 @@ void Timesheet::Cell::tally(qint64 now, bool roundDown)
 Timesheet::Row Timesheet::Row::build(
     const QString &key, const std::vector<TimeEntry> &entries, const QStringList &dates, qint64 now, bool roundDown)
 {
-    Row row;
-    row.key = key;
-    std::tie(row.projectId, row.taskId) = splitKey(key);
-    for (const QString &date : dates) {
-        Cell cell;
-        cell.date = date;
-        std::copy_if(entries.begin(), entries.end(), std::back_inserter(cell.entries),
-            [&date](const TimeEntry &e) { return e.localDate == date; });
-        sortOldestFirst(cell.entries);
-        cell.tally(now, roundDown);
-        row.seconds = saturatingAdd(row.seconds, cell.seconds);
-        row.amount = row.amount.adding(cell.amount);
-        row.cells.push_back(std::move(cell));
-    }
-
-    const TimeEntry *rated = nullptr;
-    for (const TimeEntry &e : entries) {
-        if (e.rateCents && (!rated || e.startAt > rated->startAt))
-            rated = &e;
-    }
-    if (rated) {
-        row.rate = rated->rateCents;
-        row.rateCurrency = rated->currency;
-    }
-    row.allNotBilled = !entries.empty()
-        && std::none_of(entries.begin(), entries.end(), [](const TimeEntry &e) { return e.billable; });
-    return row;
+    EntryRefs refs;
+    refs.reserve(entries.size());
+    for (const TimeEntry &e : entries)
+        refs.push_back(&e);
+    return buildRow(key, refs, dates, now, roundDown);
 }
 
 Timesheet::Day Timesheet::Day::build(int index, const QString &date, const std::vector<Row> &rows, qint64 now)
@@ -133,7 +155,7 @@ Timesheet Timesheet::build(const QStringList &dates, const std::vector<TimeEntry
 {
     const QSet<QString> dateSet(dates.begin(), dates.end());
     QStringList keys; // in the order first met
-    QHash<QString, std::vector<TimeEntry>> byKey;
+    QHash<QString, EntryRefs> byKey;
     for (const TimeEntry &e : entries) {
         if (e.isDeleted() || !dateSet.contains(e.localDate))
             continue;
@@ -143,7 +165,7 @@ Timesheet Timesheet::build(const QStringList &dates, const std::vector<TimeEntry
             keys << key;
             it = byKey.insert(key, {});
         }
-        it->push_back(e);
+        it->push_back(&e);
     }
     for (const QString &key : added) {
         if (!byKey.contains(key)) {
@@ -152,21 +174,24 @@ Timesheet Timesheet::build(const QStringList &dates, const std::vector<TimeEntry
         }
     }
 
-    // Labels are looked up once per row, not once per comparison.
-    std::vector<std::pair<SortKey, Row>> sorted;
-    sorted.reserve(size_t(keys.size()));
+    // Labels are looked up once per row, not once per comparison; the rows
+    // stay where they are made and only their places are sorted.
+    std::vector<Row> made;
+    std::vector<SortKey> by;
+    made.reserve(size_t(keys.size()));
+    by.reserve(size_t(keys.size()));
     for (const QString &key : keys) {
-        Row row = Row::build(key, byKey.value(key), dates, now, roundDown);
-        SortKey by = sortKey(row, label);
-        sorted.emplace_back(std::move(by), std::move(row));
+        made.push_back(buildRow(key, *byKey.constFind(key), dates, now, roundDown));
+        by.push_back(sortKey(made.back(), label));
     }
-    std::stable_sort(
-        sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return sortsBefore(a.first, b.first); });
+    std::vector<size_t> order(made.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&by](size_t a, size_t b) { return sortsBefore(by[a], by[b]); });
 
     Timesheet sheet;
-    sheet.rows.reserve(sorted.size());
-    for (auto &[by, row] : sorted)
-        sheet.rows.push_back(std::move(row));
+    sheet.rows.reserve(made.size());
+    for (size_t i : order)
+        sheet.rows.push_back(std::move(made[i]));
     sheet.tallyDays(dates, now);
     return sheet;
 }

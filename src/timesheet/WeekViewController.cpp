@@ -76,12 +76,17 @@ WeekViewController::KeyAction WeekViewController::keyAction(
     return {};
 }
 
-WeekViewController::HourWindow WeekViewController::hourWindow(
-    const std::vector<TimeEntry> &entries, qint64 now, const Days &days)
+namespace {
+
+// The window of `entries` that `keep` lets through.
+template <class Keep>
+WeekViewController::HourWindow windowOf(const std::vector<TimeEntry> &entries, qint64 now, const Days &days, Keep keep)
 {
     int low = 8 * 60;
     int high = 20 * 60;
     for (const TimeEntry &e : entries) {
+        if (!keep(e))
+            continue;
         const int start = days.minuteOfDay(e.startAt);
         const int end = days.minuteOfDay(e.endAt.value_or(now));
         low = std::min(low, start);
@@ -92,6 +97,19 @@ WeekViewController::HourWindow WeekViewController::hourWindow(
     low = low / 60 * 60;
     high = (high + 59) / 60 * 60;
     return {low, std::min(high, 24 * 60)};
+}
+
+WeekViewController::HourWindow stoppedWindow(const std::vector<TimeEntry> &entries, const Days &days)
+{
+    return windowOf(entries, 0, days, [](const TimeEntry &e) { return !e.isRunning(); });
+}
+
+} // namespace
+
+WeekViewController::HourWindow WeekViewController::hourWindow(
+    const std::vector<TimeEntry> &entries, qint64 now, const Days &days)
+{
+    return windowOf(entries, now, days, [](const TimeEntry &) { return true; });
 }
 
 QString WeekViewController::deleteMessage(const TimeEntry &entry, qint64 now, const Days &days)
@@ -316,11 +334,12 @@ WeekViewController::HourWindow WeekViewController::hourWindow() const
     // and the two are joined (the lower start, the higher end).
     const Days zone = m_model.days();
     if (!m_windowCache || m_windowCache->inputs != m_inputs || !(m_windowCache->days == zone)) {
-        std::vector<TimeEntry> stopped;
         std::vector<TimeEntry> running;
-        for (const TimeEntry &e : m_range->entries())
-            (e.isRunning() ? running : stopped).push_back(e);
-        m_windowCache = WindowCache {m_inputs, zone, std::move(running), hourWindow(stopped, 0, zone)};
+        for (const TimeEntry &e : m_range->entries()) {
+            if (e.isRunning())
+                running.push_back(e);
+        }
+        m_windowCache = WindowCache {m_inputs, zone, std::move(running), stoppedWindow(m_range->entries(), zone)};
     }
     const HourWindow moving = hourWindow(m_windowCache->running, m_model.now(), zone);
     return {std::min(m_windowCache->stopped.low, moving.low), std::max(m_windowCache->stopped.high, moving.high)};
