@@ -8,6 +8,7 @@
 #include "timesheet/SheetLook.h"
 #include "timesheet/SheetPaint.h"
 
+#include <QAccessibleWidget>
 #include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QMenu>
@@ -31,12 +32,46 @@ const QFont &hoursFont(bool running)
     return sheetPaint::font(13.5, running ? QFont::DemiBold : QFont::Medium, true);
 }
 
+const QString editHoursAction = QStringLiteral("Edit Hours");
+
+// A cell as a screen reader sees it: its name and hint, and the context
+// menu's "Edit Hours" as an action of its own.
+class SheetCellAccessible : public QAccessibleWidget {
+public:
+    explicit SheetCellAccessible(SheetCell *cell)
+        : QAccessibleWidget(cell, QAccessible::Cell)
+    {
+    }
+
+    QStringList actionNames() const override { return QAccessibleWidget::actionNames() << editHoursAction; }
+
+    void doAction(const QString &name) override
+    {
+        if (name == editHoursAction)
+            emit static_cast<SheetCell *>(widget())->editRequested();
+        else
+            QAccessibleWidget::doAction(name);
+    }
+};
+
+QAccessibleInterface *sheetCellInterface(const QString &, QObject *object)
+{
+    if (auto *cell = qobject_cast<SheetCell *>(object))
+        return new SheetCellAccessible(cell);
+    return nullptr;
+}
+
 } // namespace
 
 SheetCell::SheetCell(AppModel &model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(sheetCellInterface);
+        return true;
+    }();
+    Q_UNUSED(accessible)
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::NoFocus);
     setAccessibleDescription(editHint);
@@ -223,7 +258,7 @@ void SheetCell::contextMenuEvent(QContextMenuEvent *event)
     // Not exec(): the clock goes on and may take this cell away while the menu is open.
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    connect(menu->addAction(QStringLiteral("Edit Hours")), &QAction::triggered, this, &SheetCell::editRequested);
+    connect(menu->addAction(editHoursAction), &QAction::triggered, this, &SheetCell::editRequested);
     QAction *show = menu->addAction(QStringLiteral("Show Entries"));
     show->setEnabled(!m_cell.entries.empty());
     connect(show, &QAction::triggered, this, &SheetCell::listRequested);

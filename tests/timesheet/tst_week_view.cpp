@@ -15,6 +15,7 @@
 #include "timesheet/WeekHeader.h"
 #include "timesheet/WeekView.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -177,6 +178,25 @@ private slots:
         QTest::mouseClick(cell, Qt::LeftButton);
         QVERIFY(order.isEmpty());
         QTRY_VERIFY(cell->field()->hasFocus());
+    }
+
+    void aScreenReaderFindsTheCellAndItsEditHoursAction()
+    {
+        Screen t;
+        QVERIFY(t.start());
+        t.add(QStringLiteral("p-web"), at(1, 9), at(1, 10));
+        QVERIFY(t.shows(1));
+        SheetCell *cell = t.grid()->cell(QStringLiteral("p-web|"), 3);
+        QAccessibleInterface *element = QAccessible::queryAccessibleInterface(cell);
+        QVERIFY(element);
+        QCOMPARE(element->text(QAccessible::Name), cell->accessibleName());
+        QCOMPARE(element->text(QAccessible::Description), QStringLiteral("Double-click to enter hours"));
+        QAccessibleActionInterface *actions = element->actionInterface();
+        QVERIFY(actions);
+        QVERIFY(actions->actionNames().contains(QStringLiteral("Edit Hours")));
+        actions->doAction(QStringLiteral("Edit Hours"));
+        QVERIFY(t.c().edit());
+        QVERIFY(cell->editing());
     }
 
     void typedHoursAreWrittenOnReturn()
