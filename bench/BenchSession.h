@@ -3,7 +3,10 @@
 // A signed-in application model for the benchmarks: a session in a
 // temporary folder whose server address is closed, so rounds end offline.
 
+#include "BenchSupport.h"
+
 #include "model/AppModel.h"
+#include "store/EntryStore.h"
 #include "support/MemoryCredentialStore.h"
 
 #include <QSettings>
@@ -32,17 +35,48 @@ inline Credentials credentials(const QString &currency = QStringLiteral("EUR"))
     return c;
 }
 
-// Everything the model needs, its files in `dir`.
-inline AppModel::Environment environment(const QTemporaryDir &dir)
+// Everything the model needs, its files in `folder`; with `storedSession`
+// the credential store holds the bench's session, as after a sign-in.
+inline AppModel::Environment environment(const QString &folder, bool storedSession = false)
 {
     AppModel::Environment env;
-    env.credentialStore = std::make_shared<MemoryCredentialStore>();
+    auto store = std::make_shared<MemoryCredentialStore>();
+    if (storedSession)
+        store->stored = credentials();
+    env.credentialStore = store;
     env.reachability = std::make_shared<Reachability>();
     env.openBrowser = [](const QUrl &) { return false; };
     env.computerName = [] { return QStringLiteral("Bench"); };
-    env.dataFolder = dir.filePath(QStringLiteral("data"));
-    env.settings = std::make_shared<QSettings>(dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+    env.dataFolder = folder + QStringLiteral("/data");
+    env.settings = std::make_shared<QSettings>(folder + QStringLiteral("/settings.ini"), QSettings::IniFormat);
     return env;
+}
+
+inline AppModel::Environment environment(const QTemporaryDir &dir, bool storedSession = false)
+{
+    return environment(dir.path(), storedSession);
+}
+
+// Writes `count` half-hour entries of the member, one every `every`
+// seconds up to now, into the session's database in `folder`, as history
+// the application finds when it starts.
+inline void writeHistory(const QString &folder, int count, qint64 every)
+{
+    AppModel model(environment(folder, true));
+    model.activate(credentials());
+    const qint64 now = model.currentSecond();
+    const Days days = model.days();
+    std::vector<TimeEntry> entries;
+    entries.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        TimeEntry e = entry(i, model.memberId());
+        e.startAt = now - qint64(count - i) * every;
+        e.endAt = e.startAt + 1800;
+        e.localDate = days.dayKey(e.startAt);
+        entries.push_back(e);
+    }
+    model.db()->write([&](Db &db) { EntryStore::saveRows(db, entries); });
+    model.teardown();
 }
 
 } // namespace bench

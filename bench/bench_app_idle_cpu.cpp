@@ -8,6 +8,7 @@
 
 #include "BenchSession.h"
 #include "BenchSupport.h"
+#include "IdleCpu.h"
 
 #include "shell/KestrelmoorApp.h"
 #include "shell/MainWindow.h"
@@ -15,17 +16,11 @@
 #include "shell/SingleInstance.h"
 #include "shell/StatusItemController.h"
 #include "shell/SystemServices.h"
-#include "store/EntryStore.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QTest>
-#include <QTimer>
-
-#include <sys/resource.h>
 
 #include <cstdio>
 
@@ -33,42 +28,11 @@ namespace {
 
 constexpr int historySize = 2000;
 
-double cpuSeconds()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
 AppModel::Environment environment(const QTemporaryDir &dir)
 {
-    AppModel::Environment env = bench::environment(dir);
-    auto store = std::make_shared<MemoryCredentialStore>();
-    store->stored = bench::credentials();
-    env.credentialStore = store;
-    return env;
+    return bench::environment(dir, true);
 }
 
-// Half-hour entries every few hours up to now.
-void prepare(const QTemporaryDir &dir)
-{
-    AppModel model(environment(dir));
-    model.activate(bench::credentials());
-    const qint64 now = model.currentSecond();
-    const Days days = model.days();
-    std::vector<TimeEntry> entries;
-    entries.reserve(historySize);
-    for (int i = 0; i < historySize; ++i) {
-        TimeEntry e = bench::entry(i, model.memberId());
-        e.startAt = now - qint64(historySize - i) * 3 * 3600;
-        e.endAt = e.startAt + 1800;
-        e.localDate = days.dayKey(e.startAt);
-        entries.push_back(e);
-    }
-    model.db()->write([&](Db &db) { EntryStore::saveRows(db, entries); });
-    model.teardown();
-}
 
 } // namespace
 
@@ -79,7 +43,7 @@ int main(int argc, char **argv)
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
 
     QTemporaryDir dir;
-    prepare(dir);
+    bench::writeHistory(dir.path(), historySize, 3 * 3600);
     const QString runtime = dir.filePath(QStringLiteral("run"));
     QDir().mkpath(runtime);
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -116,17 +80,9 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    const double cpuBefore = cpuSeconds();
-    QElapsedTimer wall;
-    wall.start();
-    // A plain event loop: QTest::qWait would wake every 10 ms itself.
-    QEventLoop loop;
-    QTimer::singleShot(std::chrono::seconds(seconds), &loop, &QEventLoop::quit);
-    loop.exec();
-    const double cpu = cpuSeconds() - cpuBefore;
-    const double elapsed = double(wall.elapsed()) / 1000;
+    const bench::IdleCpu idle = bench::measureIdleCpu(seconds);
     std::printf("whole application idle, timer running, window and panel closed: %.3f s CPU in %.1f s = %.3f %% of "
                 "a core (goal under 0.5 %%; tray title %s)\n",
-        cpu, elapsed, 100 * cpu / elapsed, qPrintable(kestrelmoor.services().statusItem()->title()));
+        idle.cpu, idle.elapsed, idle.percentOfCore(), qPrintable(kestrelmoor.services().statusItem()->title()));
     return 0;
 }

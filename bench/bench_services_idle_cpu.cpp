@@ -5,31 +5,16 @@
 // argument says otherwise) as a share of one core. Goal: under 0.5 %.
 
 #include "BenchSession.h"
+#include "IdleCpu.h"
 
 #include "shell/StatusItemController.h"
 #include "shell/SystemServices.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
 #include <QTest>
-
-#include <sys/resource.h>
 
 #include <cstdio>
 
-namespace {
-
-double cpuSeconds()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -61,17 +46,9 @@ int main(int argc, char **argv)
     // Let the first sync attempts against the closed server settle.
     QTest::qWait(3000);
 
-    const double cpuBefore = cpuSeconds();
-    QElapsedTimer wall;
-    wall.start();
-    // A plain event loop: QTest::qWait would wake every 10 ms itself.
-    QEventLoop loop;
-    QTimer::singleShot(std::chrono::seconds(seconds), &loop, &QEventLoop::quit);
-    loop.exec();
-    const double cpu = cpuSeconds() - cpuBefore;
-    const double elapsed = double(wall.elapsed()) / 1000;
+    const bench::IdleCpu idle = bench::measureIdleCpu(seconds);
     std::printf("services idle, timer running, window and panel closed: %.3f s CPU in %.1f s = %.3f %% of a core "
                 "(tray title %s)\n",
-        cpu, elapsed, 100 * cpu / elapsed, qPrintable(services.statusItem()->title()));
+        idle.cpu, idle.elapsed, idle.percentOfCore(), qPrintable(services.statusItem()->title()));
     return 0;
 }

@@ -14,8 +14,6 @@
 #include "shell/MainWindow.h"
 #include "shell/SignedInWindow.h"
 #include "shell/SingleInstance.h"
-#include "store/EntryStore.h"
-#include "support/MemoryCredentialStore.h"
 
 #include <QApplication>
 #include <QFile>
@@ -40,37 +38,9 @@ qint64 monotonicNs()
 
 AppModel::Environment environment(const QString &folder)
 {
-    AppModel::Environment env;
-    auto store = std::make_shared<MemoryCredentialStore>();
-    store->stored = bench::credentials();
-    env.credentialStore = store;
-    env.reachability = std::make_shared<Reachability>();
-    env.openBrowser = [](const QUrl &) { return false; };
-    env.computerName = [] { return QStringLiteral("Bench"); };
-    env.dataFolder = folder + QStringLiteral("/data");
-    env.settings = std::make_shared<QSettings>(folder + QStringLiteral("/settings.ini"), QSettings::IniFormat);
-    return env;
+    return bench::environment(folder, true);
 }
 
-// Half-hour entries every hour up to now, the last few on today.
-void prepare(const QString &folder)
-{
-    AppModel model(environment(folder));
-    model.activate(bench::credentials());
-    const qint64 now = model.currentSecond();
-    const Days days = model.days();
-    std::vector<TimeEntry> entries;
-    entries.reserve(historySize);
-    for (int i = 0; i < historySize; ++i) {
-        TimeEntry e = bench::entry(i, model.memberId());
-        e.startAt = now - qint64(historySize - i) * 3600;
-        e.endAt = e.startAt + 1800;
-        e.localDate = days.dayKey(e.startAt);
-        entries.push_back(e);
-    }
-    model.db()->write([&](Db &db) { EntryStore::saveRows(db, entries); });
-    model.teardown();
-}
 
 qint64 residentKiB()
 {
@@ -157,7 +127,7 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     QDir().mkpath(dir.filePath(QStringLiteral("run")));
     QFile::setPermissions(dir.filePath(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    prepare(dir.path());
+    bench::writeHistory(dir.path(), historySize, 3600);
 
     std::vector<double> first, signedIn, resident;
     for (int i = 0; i < runs; ++i) {
