@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <utility>
 #include <cmath>
 
 namespace {
@@ -140,7 +141,7 @@ RecentDaysList::RecentDaysList(AppModel *model, Options options, QWidget *parent
     connect(m_range, &RecentRange::entriesChanged, this, &RecentDaysList::refreshSoon);
     connect(m_range, &RecentRange::loadedChanged, this, &RecentDaysList::refreshSoon);
     if (m_model) {
-        connect(m_model, &AppModel::nowChanged, this, &RecentDaysList::refresh);
+        connect(m_model, &AppModel::nowChanged, this, &RecentDaysList::tick);
         connect(m_model, &AppModel::catalogChanged, this, &RecentDaysList::refreshSoon);
     }
     setFixedHeight(m_height);
@@ -175,6 +176,21 @@ void RecentDaysList::setExpanded(const QString &groupId, bool expanded)
     else
         m_expanded.remove(groupId);
     refresh();
+}
+
+void RecentDaysList::tick()
+{
+    if (isVisible())
+        refresh();
+    else
+        m_missedTicks = true;
+}
+
+void RecentDaysList::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (std::exchange(m_missedTicks, false))
+        refresh();
 }
 
 void RecentDaysList::refreshSoon()

@@ -87,9 +87,13 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void refreshSoon();
+    // A tick of the clock: the rows follow it while they are seen, and
+    // catch up when shown again.
+    void tick();
     void fitHeight();
     void pinHeader();
 
@@ -107,5 +111,6 @@ private:
     QHash<QString, DayHeader *> m_headers;
     QHash<QString, RecentGroupRow *> m_rows;
     bool m_refreshQueued = false;
+    bool m_missedTicks = false;
     int m_height = int(RecentList::minimumHeight);
 };

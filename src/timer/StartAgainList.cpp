@@ -12,6 +12,8 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 // The play badge in the project's colour; the row takes the clicks.
@@ -140,9 +142,24 @@ StartAgainList::StartAgainList(AppModel *model, int limit, bool shortcuts, QWidg
     if (m_model) {
         connect(m_model, &AppModel::recentsChanged, this, &StartAgainList::refreshSoon);
         connect(m_model, &AppModel::catalogChanged, this, &StartAgainList::refreshSoon);
-        connect(m_model, &AppModel::nowChanged, this, &StartAgainList::refresh);
+        connect(m_model, &AppModel::nowChanged, this, &StartAgainList::tick);
     }
     refresh();
+}
+
+void StartAgainList::tick()
+{
+    if (isVisible())
+        refresh();
+    else
+        m_missedTicks = true;
+}
+
+void StartAgainList::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (std::exchange(m_missedTicks, false))
+        refresh();
 }
 
 std::vector<StartAgainRowView *> StartAgainList::rows() const

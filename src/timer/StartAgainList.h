@@ -54,8 +54,14 @@ public:
 
     void refresh();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void refreshSoon();
+    // A tick of the clock: the rows follow it while they are seen, and
+    // catch up when shown again.
+    void tick();
 
     QPointer<AppModel> m_model;
     int m_limit = 8;
@@ -66,4 +72,5 @@ private:
     QHash<QString, StartAgainRowView *> m_views;
     std::vector<StartAgainRowView *> m_order;
     bool m_refreshQueued = false;
+    bool m_missedTicks = false;
 };

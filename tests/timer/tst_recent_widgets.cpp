@@ -278,6 +278,13 @@ private slots:
         QVERIFY(tick(s, 60));
         QCOMPARE(list.rows().front(), row);
         QCOMPARE(row->durationLabel()->text(), QStringLiteral("0:13"));
+        // Hidden, it leaves the clock alone; shown again, it has caught up.
+        list.hide();
+        QVERIFY(tick(s, 120));
+        QCOMPARE(row->durationLabel()->text(), QStringLiteral("0:13"));
+        QVERIFY(showActive(list));
+        QCOMPARE(list.rows().front(), row);
+        QCOMPARE(row->durationLabel()->text(), QStringLiteral("0:15"));
 
         QTest::mouseClick(row, Qt::LeftButton);
         QTRY_VERIFY(s.model->running() && s.model->running()->startAt == s.model->now());
