@@ -65,13 +65,26 @@ public:
         };
         for (const ProjectPickerGroup &group : m_picker->m_groups) {
             if (!group.title.isEmpty())
-                add({group.title, -1, 0, headerHeight});
+                add({group.title, QStringLiteral("group-") + group.id, -1, 0, headerHeight});
             for (const ProjectPickerItem &i : group.items) {
-                const bool clientLine = i.id.startsWith(QStringLiteral("recent-")) && i.client;
-                add({QString(), item++, 0, clientLine ? std::max(rowMinHeight, twoLines + 4) : rowMinHeight});
+                const bool clientLine = picker::showsClient(i);
+                add({QString(), i.id, item++, 0, clientLine ? std::max(rowMinHeight, twoLines + 4) : rowMinHeight});
             }
         }
         setContentHeight(m_rows.empty() ? 0 : y + listBottom);
+        accessibility().rowsChanged();
+    }
+
+    int accessibleRowCount() const override { return int(m_rows.size()); }
+
+    AccessibleRow accessibleRow(int index) const override
+    {
+        const Row &row = m_rows[size_t(index)];
+        const QRect rect(listInset, row.top - scrolled(), viewport()->width() - 2 * listInset, row.height);
+        if (row.item < 0)
+            return {row.key, row.title, -1, false, rect};
+        return {row.key, picker::rowName(m_picker->m_items[size_t(row.item)]), row.item,
+            row.item == m_picker->m_highlight, rect};
     }
 
     // The row of item `index`, in viewport coordinates.
@@ -133,6 +146,7 @@ protected:
 private:
     struct Row {
         QString title; // a header's
+        QString key; // the item's id, or "group-" and the group's id
         int item = -1; // an item's index, -1 for a header
         int top = 0;
         int height = 0;
@@ -188,7 +202,7 @@ private:
             p.drawText(QRectF(at, row.top(), w + 1, row.height()), Qt::AlignLeft | Qt::AlignVCenter, archived);
             right = at - itemSpacing;
         }
-        const bool clientLine = item.id.startsWith(QStringLiteral("recent-")) && item.client;
+        const bool clientLine = picker::showsClient(item);
         const QFontMetricsF nameMetrics(nameFont());
         const qreal width = std::max<qreal>(0, right - x);
         if (!clientLine) {

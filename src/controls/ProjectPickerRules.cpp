@@ -182,4 +182,21 @@ QString noMatchText(const QString &query)
     return QStringLiteral("No projects match \u201C") + query + QStringLiteral("\u201D.");
 }
 
+bool showsClient(const ProjectPickerItem &item)
+{
+    return item.id.startsWith(QStringLiteral("recent-")) && item.client;
+}
+
+QString rowName(const ProjectPickerItem &item)
+{
+    if (!item.project)
+        return QStringLiteral("No project");
+    QStringList texts {item.project->name};
+    if (showsClient(item))
+        texts << *item.client;
+    if (item.project->archivedAt)
+        texts << QStringLiteral("archived");
+    return texts.join(QStringLiteral(", "));
+}
+
 } // namespace picker

@@ -90,5 +90,9 @@ std::optional<QString> projectIdOf(const ProjectPickerItem &item);
 bool isCurrent(const ProjectPickerItem &item, const std::optional<QString> &selected);
 // "No projects match “query”."
 QString noMatchText(const QString &query);
+// Whether a row shows its client under the name: a recent row's does.
+bool showsClient(const ProjectPickerItem &item);
+// What a screen reader calls a row: its texts, joined by commas.
+QString rowName(const ProjectPickerItem &item);
 
 } // namespace picker

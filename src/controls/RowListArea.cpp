@@ -21,6 +21,14 @@ RowListArea::RowListArea(QWidget *parent, int scrollStep)
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
+    RowListAccessibility::install();
+}
+
+RowListArea::~RowListArea()
+{
+    // The rows' elements leave the accessibility cache now, while the rows
+    // they read from exist and the cache certainly does.
+    m_accessibility.clear();
 }
 
 void RowListArea::setContentHeight(int height)

@@ -4,15 +4,40 @@
 // thousands of rows (every project of a large catalog), where a widget per
 // row would not do. It never takes the keyboard and scrolls with a slim
 // bar. The pointer entering a row and a click on one are reported by row.
+// A screen reader finds each row as an element of its own
+// (RowListAccessible.h).
+
+#include "controls/RowListAccessible.h"
 
 #include <QAbstractScrollArea>
 
 class QPainter;
 
 class RowListArea : public QAbstractScrollArea {
+    Q_OBJECT
+
 public:
     // `scrollStep`: what a wheel notch or an arrow of the bar scrolls.
     RowListArea(QWidget *parent, int scrollStep);
+    ~RowListArea() override;
+
+    // A row as a screen reader finds it.
+    struct AccessibleRow {
+        QString key; // the same while the row is listed, unique in the list
+        QString name; // the texts it shows
+        int row = -1; // what rowClicked() and rowAt() know it as; -1 for a section title
+        bool highlighted = false;
+        QRect rect; // in viewport coordinates
+    };
+    // Every row of the list, section titles included, in reading order.
+    virtual int accessibleRowCount() const = 0;
+    virtual AccessibleRow accessibleRow(int index) const = 0;
+    // Does what a click on row `row` does.
+    void press(int row) { rowClicked(row); }
+    // The row under a point of the viewport, or -1.
+    int rowAtPoint(const QPoint &point) const { return rowAt(point); }
+
+    RowListAccessibility &accessibility() { return m_accessibility; }
 
 protected:
     // The row under a point of the viewport, or -1.
@@ -41,4 +66,5 @@ private:
     int m_contentHeight = 0;
     int m_entered = -1;
     int m_pressed = -1;
+    RowListAccessibility m_accessibility {*this};
 };

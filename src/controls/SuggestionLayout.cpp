@@ -40,6 +40,21 @@ QString createText(const QString &name)
     return QStringLiteral("Create tag \u201C") + name + QStringLiteral("\u201D");
 }
 
+QString rowName(const QuickEntryOption &option)
+{
+    if (const QuickEntryOption::ProjectChoice *p = option.project()) {
+        QStringList texts {p->project.name};
+        if (p->client)
+            texts << *p->client;
+        if (p->project.archivedAt)
+            texts << QStringLiteral("archived");
+        return texts.join(QStringLiteral(", "));
+    }
+    if (const QuickEntryOption::TagChoice *t = option.tag())
+        return t->tag.name;
+    return createText(option.create()->name);
+}
+
 QString accessibleName(Typeahead::Trigger trigger)
 {
     return trigger == Typeahead::Trigger::Project ? QStringLiteral("Project suggestions")

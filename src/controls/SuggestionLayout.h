@@ -36,6 +36,8 @@ bool showsRecentFirst(const std::vector<QuickEntryOption> &options);
 QString createText(const QString &name);
 // "Project suggestions" or "Tag suggestions".
 QString accessibleName(Typeahead::Trigger trigger);
+// What a screen reader calls a row: its texts, joined by commas.
+QString rowName(const QuickEntryOption &option);
 
 // The panel's left edge relative to the dressed field: `x` points in from
 // the field's leading edge, where the token begins, less 10.

@@ -75,7 +75,19 @@ public:
             rowInset, index * (rowHeight + rowSpacing) - scrolled(), viewport()->width() - 2 * rowInset, rowHeight);
     }
 
-    void refresh() { setContentHeight(count() * (rowHeight + rowSpacing) - rowSpacing + rowInset); }
+    void refresh()
+    {
+        setContentHeight(count() * (rowHeight + rowSpacing) - rowSpacing + rowInset);
+        accessibility().rowsChanged();
+    }
+
+    int accessibleRowCount() const override { return count(); }
+
+    AccessibleRow accessibleRow(int index) const override
+    {
+        const QuickEntryOption &option = m_list->m_content.options[size_t(index)];
+        return {option.id(), rowName(option), index, index == m_list->shownHighlight(), rowRect(index)};
+    }
 
     // The least scrolling that shows row `index` whole.
     void reveal(int index)
