@@ -211,11 +211,7 @@ QAccessibleInterface *CanvasAccessibility::element(int index)
     if (index < 0 || size_t(index) >= all.size())
         return nullptr;
     const CanvasItems::Key &key = all[size_t(index)].key;
-    if (const auto found = m_elements.find(key); found != m_elements.end())
-        return QAccessible::accessibleInterface(found->second);
-    QAccessibleInterface *element = new ItemAccessible(&m_canvas, key);
-    m_elements.emplace(key, QAccessible::registerAccessibleInterface(element));
-    return element;
+    return m_elements.element(key, [&] { return new ItemAccessible(&m_canvas, key); });
 }
 
 void CanvasAccessibility::gridChanged()
@@ -232,14 +228,7 @@ void CanvasAccessibility::gridChanged()
     std::set<CanvasItems::Key> drawn;
     for (const CanvasItems::Item &item : *m_items)
         drawn.insert(item.key);
-    for (auto it = m_elements.begin(); it != m_elements.end();) {
-        if (drawn.count(it->first)) {
-            ++it;
-            continue;
-        }
-        QAccessible::deleteAccessibleInterface(it->second);
-        it = m_elements.erase(it);
-    }
+    m_elements.prune([&drawn](const CanvasItems::Key &key) { return drawn.count(key) > 0; });
 
     if (!active)
         return;
@@ -248,15 +237,11 @@ void CanvasAccessibility::gridChanged()
             && std::equal(before->begin(), before->end(), m_items->begin(), m_items->end(),
                 [](const CanvasItems::Item &a, const CanvasItems::Item &b) { return a.key == b.key; });
     };
-    if (!sameKeys()) {
-        QAccessibleEvent event(&m_canvas, QAccessible::ObjectReorder);
-        QAccessible::updateAccessibility(&event);
-    }
+    if (!sameKeys())
+        AccessibleElements<CanvasItems::Key>::announceReorder(&m_canvas);
 }
 
 void CanvasAccessibility::clear()
 {
-    for (const auto &[key, id] : m_elements)
-        QAccessible::deleteAccessibleInterface(id);
     m_elements.clear();
 }

@@ -10,6 +10,7 @@
 // accessibility cache at once, and all of them go with their canvas.
 
 #include "calendar/CanvasItems.h"
+#include "controls/AccessibleElements.h"
 
 #include <QAccessible>
 
@@ -47,5 +48,5 @@ private:
     EntryCanvas &m_canvas;
     // Absent until asked for after a change of the grid.
     std::optional<std::vector<CanvasItems::Item>> m_items;
-    std::map<CanvasItems::Key, QAccessible::Id> m_elements;
+    AccessibleElements<CanvasItems::Key> m_elements;
 };

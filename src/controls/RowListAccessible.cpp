@@ -211,11 +211,7 @@ QAccessibleInterface *RowListAccessibility::element(int index)
     if (index < 0 || size_t(index) >= all.size())
         return nullptr;
     const QString &key = all[size_t(index)];
-    if (const auto found = m_elements.find(key); found != m_elements.end())
-        return QAccessible::accessibleInterface(found->second);
-    QAccessibleInterface *element = new RowAccessible(&m_list, key);
-    m_elements.emplace(key, QAccessible::registerAccessibleInterface(element));
-    return element;
+    return m_elements.element(key, [&] { return new RowAccessible(&m_list, key); });
 }
 
 QAccessibleInterface *RowListAccessibility::elementAt(const QPoint &point)
@@ -246,23 +242,12 @@ void RowListAccessibility::rowsChanged()
     m_keys.reset();
     const std::vector<QString> &now = keys();
 
-    for (auto it = m_elements.begin(); it != m_elements.end();) {
-        if (m_indexOf.contains(it->first)) {
-            ++it;
-            continue;
-        }
-        QAccessible::deleteAccessibleInterface(it->second);
-        it = m_elements.erase(it);
-    }
-    if (active && (!before || *before != now)) {
-        QAccessibleEvent event(&m_list, QAccessible::ObjectReorder);
-        QAccessible::updateAccessibility(&event);
-    }
+    m_elements.prune([this](const QString &key) { return m_indexOf.contains(key); });
+    if (active && (!before || *before != now))
+        AccessibleElements<QString>::announceReorder(&m_list);
 }
 
 void RowListAccessibility::clear()
 {
-    for (const auto &[key, id] : m_elements)
-        QAccessible::deleteAccessibleInterface(id);
     m_elements.clear();
 }

@@ -12,6 +12,8 @@
 // the list is filled again around it; the element of a row that left the
 // list goes from the accessibility cache at once, and all go with the list.
 
+#include "controls/AccessibleElements.h"
+
 #include <QAccessible>
 #include <QHash>
 #include <QPoint>
@@ -55,5 +57,5 @@ private:
     // after a change.
     std::optional<std::vector<QString>> m_keys;
     QHash<QString, int> m_indexOf;
-    std::map<QString, QAccessible::Id> m_elements;
+    AccessibleElements<QString> m_elements;
 };
