@@ -13,10 +13,11 @@ namespace {
 
 // One block or gap. It holds only its key: what it says and where it is come
 // from the canvas each time they are asked for.
-class ItemAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+class ItemAccessible : public PaintedElement {
 public:
     ItemAccessible(EntryCanvas *canvas, CanvasItems::Key key)
-        : m_canvas(canvas)
+        : PaintedElement(canvas)
+        , m_canvas(canvas)
         , m_key(std::move(key))
     {
     }
@@ -25,14 +26,6 @@ public:
     const CanvasItems::Key &key() const { return m_key; }
 
     bool isValid() const override { return drawn() != nullptr; }
-    QObject *object() const override { return nullptr; }
-    QWindow *window() const override { return m_canvas ? m_canvas->window()->windowHandle() : nullptr; }
-
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_canvas.data()); }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
 
     QString text(QAccessible::Text t) const override
     {
@@ -51,7 +44,6 @@ public:
             return QStringLiteral("Fills it with an entry");
         return {};
     }
-    void setText(QAccessible::Text, const QString &) override { }
 
     QRect rect() const override
     {
@@ -83,23 +75,13 @@ public:
         return state;
     }
 
-    void *interface_cast(QAccessible::InterfaceType type) override
+protected:
+    void press() override
     {
-        if (type == QAccessible::ActionInterface)
-            return static_cast<QAccessibleActionInterface *>(this);
-        return nullptr;
-    }
-
-    QStringList actionNames() const override { return {pressAction()}; }
-    void doAction(const QString &name) override
-    {
-        if (name != pressAction())
-            return;
         // A copy: the click may rebuild the grid this element reads from.
         if (const CanvasItems::Item *item = drawn())
             m_canvas->activate(CanvasItems::Item(*item));
     }
-    QStringList keyBindingsForAction(const QString &) const override { return {}; }
 
 private:
     const CanvasItems::Item *drawn() const { return m_canvas ? m_canvas->accessibility().item(m_key) : nullptr; }

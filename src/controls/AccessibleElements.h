@@ -9,8 +9,52 @@
 // is certainly alive).
 
 #include <QAccessible>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
 
 #include <map>
+
+// One painted item as a leaf element of its owner's interface, with at most
+// the press action. Subclasses say what it reads, where it is and what a
+// press does, asking the owner each time: the element holds only a key.
+class PaintedElement : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    explicit PaintedElement(QWidget *owner)
+        : m_owner(owner)
+    {
+    }
+
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return m_owner ? m_owner->window()->windowHandle() : nullptr; }
+    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_owner.data()); }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    void setText(QAccessible::Text, const QString &) override { }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ActionInterface && pressable())
+            return static_cast<QAccessibleActionInterface *>(this);
+        return nullptr;
+    }
+    QStringList actionNames() const override { return pressable() ? QStringList {pressAction()} : QStringList(); }
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction() && pressable())
+            press();
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+protected:
+    virtual bool pressable() const { return isValid(); }
+    virtual void press() = 0;
+
+private:
+    QPointer<QWidget> m_owner;
+};
 
 template <typename Key>
 class AccessibleElements {

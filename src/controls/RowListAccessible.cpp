@@ -10,10 +10,11 @@ namespace {
 
 // One row. It holds only its key: what it says and where it is come from
 // the list each time they are asked for.
-class RowAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+class RowAccessible : public PaintedElement {
 public:
     RowAccessible(RowListArea *list, QString key)
-        : m_list(list)
+        : PaintedElement(list)
+        , m_list(list)
         , m_key(std::move(key))
     {
     }
@@ -22,21 +23,12 @@ public:
     const QString &key() const { return m_key; }
 
     bool isValid() const override { return listed().has_value(); }
-    QObject *object() const override { return nullptr; }
-    QWindow *window() const override { return m_list ? m_list->window()->windowHandle() : nullptr; }
-
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_list.data()); }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
 
     QString text(QAccessible::Text t) const override
     {
         const auto row = listed();
         return row && t == QAccessible::Name ? row->name : QString();
     }
-    void setText(QAccessible::Text, const QString &) override { }
 
     QRect rect() const override
     {
@@ -71,25 +63,14 @@ public:
         return state;
     }
 
-    void *interface_cast(QAccessible::InterfaceType type) override
+protected:
+    // Section titles are read, not pressed.
+    bool pressable() const override { return role() == QAccessible::Button; }
+    void press() override
     {
-        if (type == QAccessible::ActionInterface && role() == QAccessible::Button)
-            return static_cast<QAccessibleActionInterface *>(this);
-        return nullptr;
-    }
-
-    QStringList actionNames() const override
-    {
-        return role() == QAccessible::Button ? QStringList {pressAction()} : QStringList();
-    }
-    void doAction(const QString &name) override
-    {
-        if (name != pressAction())
-            return;
         if (const auto row = listed(); row && row->row >= 0)
             m_list->press(row->row);
     }
-    QStringList keyBindingsForAction(const QString &) const override { return {}; }
 
 private:
     std::optional<RowListArea::AccessibleRow> listed() const
