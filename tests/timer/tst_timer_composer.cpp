@@ -146,7 +146,8 @@ private slots:
         TimerComposerController c(s.model.get());
         s.model->startTimer(draftFor(QStringLiteral("Design"), QStringLiteral("p-web")), noon - 5400);
         QTRY_VERIFY(s.model->running());
-        QCOMPARE(c.caption().earned, std::optional<QString>(QStringLiteral("$150.00 so far")));
+        // The rate may reach the entry with the server's answer to its push.
+        QTRY_COMPARE(c.caption().earned, std::optional<QString>(QStringLiteral("$150.00 so far")));
 
         const RunningSummary summary = RunningSummary::of(*s.model->running(), *s.model);
         QCOMPARE(summary.title, QStringLiteral("Design"));
