@@ -9,6 +9,7 @@
 //   its row, the totals and the header updated and repainted).
 #include "BenchSession.h"
 #include "BenchSupport.h"
+#include "BenchViews.h"
 #include "controls/KeyViews.h"
 #include "model/AppModel.h"
 #include "store/EntryStore.h"
@@ -16,7 +17,6 @@
 #include "timesheet/SheetLook.h"
 #include "timesheet/WeekView.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
@@ -180,11 +180,7 @@ BENCHMARK(BM_Sheet)->UseManualTime()->Iterations(60)->Unit(benchmark::kMilliseco
 
 int main(int argc, char **argv)
 {
-    // No display needed: the widgets paint into memory.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    bench::OffscreenApplication app(argc, argv);
     if (!bench::runBenchmarks(argc, argv))
         return 1;
     const auto line = [](const char *what, const std::vector<double> &samples, const char *goal) {

@@ -6,11 +6,12 @@
 // catalog (once per catalog change) and the project picker's groups per
 // keystroke. Goal: under 2 ms per keystroke.
 #include "BenchNames.h"
+#include "BenchSupport.h"
+#include "BenchViews.h"
 #include "controls/ProjectPickerRules.h"
 #include "controls/QuickEntryRules.h"
 #include "controls/SuggestionPanel.h"
 
-#include <QApplication>
 #include <QRandomGenerator>
 
 #include <benchmark/benchmark.h>
@@ -158,15 +159,8 @@ BENCHMARK(BM_PickerIndex)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    // The list is a widget: it needs an application, not a display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    bench::OffscreenApplication app(argc, argv);
+    if (!bench::runBenchmarks(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     return 0;
 }

@@ -12,13 +12,13 @@
 // a full paint under 8 ms, a tick under 1 ms.
 #include "BenchSession.h"
 #include "BenchSupport.h"
+#include "BenchViews.h"
 #include "calendar/BlockPainter.h"
 #include "calendar/WeekCalendarView.h"
 #include "model/AppModel.h"
 #include "model/UndoManager.h"
 #include "store/EntryStore.h"
 
-#include <QApplication>
 #include <QDeadlineTimer>
 #include <QImage>
 #include <QLocale>
@@ -209,10 +209,7 @@ BENCHMARK(BM_WeekTick)->UseManualTime()->Iterations(600)->Unit(benchmark::kMicro
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    bench::OffscreenApplication app(argc, argv);
     if (!bench::runBenchmarks(argc, argv))
         return 1;
     const auto line = [](const char *what, const Samples &samples, double goal) {
