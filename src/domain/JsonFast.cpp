@@ -5,6 +5,7 @@
 #include <QScopeGuard>
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -33,10 +34,13 @@ constexpr int maxSkippedDepth = 256;
 // Buffers grown for a larger document are given back afterwards.
 constexpr size_t keptBytes = 16 * 1024 * 1024;
 
-// Short texts repeat from one entry of a page to the next (member, project
-// and tag ids, currency, day): one QString per text, shared, saves most of
-// the allocations. Keys point into the parser's buffer and are valid for the
-// document being read only.
+// Some texts repeat from one record of a page to the next: the ids of the
+// records an entry points to (member, project, task, tags, client), the
+// currency and the day. One QString per such text, shared, saves their
+// allocations. Texts new in each record (an entry's own id, its description,
+// names) would only pay for the lookup and evict the texts that do repeat.
+// Keys point into the parser's buffer and are valid for the document being
+// read only.
 class TextCache {
 public:
     QString text(std::string_view utf8)
@@ -67,6 +71,18 @@ private:
     };
     std::array<Slot, 512> m_slots;
 };
+
+// The fields whose texts go through the cache: references to other records,
+// codes and days, the same in many records of a page.
+constexpr bool repeatingText(std::string_view field)
+{
+    for (const std::string_view name : {"memberId", "projectId", "taskId", "clientId", "tagIds", "currency",
+             "effectiveCurrency", "localDate", "role", "color"}) {
+        if (field == name)
+            return true;
+    }
+    return false;
+}
 
 // One parser per thread, kept with its buffers: a page is read into memory
 // that the page before it already touched.
@@ -252,19 +268,22 @@ struct Context {
 
 template <json::Record T> void readFields(od::object &object, T &record, Context &context);
 
-QString text(od::value &value, Context &context)
+template <bool Repeats> QString text(od::value &value, Context &context)
 {
     std::string_view utf8;
     check(value.get_string().get(utf8));
-    return context.texts.text(utf8);
+    if constexpr (Repeats)
+        return context.texts.text(utf8);
+    else
+        return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
 }
 
 // The same cases as json::decodeValue(); whatever that one would fail on is
-// left to it.
-template <class V> void readValue(od::value &value, V &out, Context &context)
+// left to it. `Repeats`: the field's texts go through the cache.
+template <class V, bool Repeats = false> void readValue(od::value &value, V &out, Context &context)
 {
     if constexpr (std::is_same_v<V, QString>) {
-        out = text(value, context);
+        out = text<Repeats>(value, context);
     } else if constexpr (std::is_same_v<V, bool>) {
         check(value.get_bool().get(out));
     } else if constexpr (std::is_same_v<V, qint64> || std::is_same_v<V, int>) {
@@ -283,21 +302,36 @@ template <class V> void readValue(od::value &value, V &out, Context &context)
         QStringList list;
         for (auto item : array) {
             check(item.error());
-            list.append(text(item.value_unsafe(), context));
+            list.append(text<Repeats>(item.value_unsafe(), context));
         }
         out = std::move(list);
     } else if constexpr (json::RawEnum<V>) {
-        if (!fromRawValue(text(value, context), out))
+        if (!fromRawValue(text<true>(value, context), out))
             throw Unsettled {};
     } else if constexpr (json::IsVector<V>::value) {
+        using Element = typename V::value_type;
         od::array array;
         check(value.get_array().get(array));
         V list;
+        // The pages of a sync are alike: a list of records starts as long as
+        // the last one read (up to a page's worth).
+        thread_local size_t lastCount = 0;
+        if constexpr (json::Record<Element>)
+            list.reserve(std::min<size_t>(lastCount, 10000));
         for (auto item : array) {
             check(item.error());
-            list.emplace_back();
-            readValue(item.value_unsafe(), list.back(), context);
+            if constexpr (json::Record<Element>) {
+                // Read in place: a new element is a record as made by {}.
+                od::object object;
+                check(item.value_unsafe().get_object().get(object));
+                readFields(object, list.emplace_back(), context);
+            } else {
+                list.emplace_back();
+                readValue<Element, Repeats>(item.value_unsafe(), list.back(), context);
+            }
         }
+        if constexpr (json::Record<Element>)
+            lastCount = list.size();
         out = std::move(list);
     } else if constexpr (json::IsOptional<V>::value) {
         bool isNull = false;
@@ -307,7 +341,7 @@ template <class V> void readValue(od::value &value, V &out, Context &context)
             return;
         }
         out.emplace();
-        readValue(value, *out, context);
+        readValue<typename V::value_type, Repeats>(value, *out, context);
     } else {
         static_assert(json::Record<V>, "no JSON coding for this type");
         od::object object;
@@ -323,7 +357,12 @@ template <json::Record T> void readField(size_t index, od::value &value, T &reco
     constexpr auto fields = T::fields();
     [&]<size_t... I>(std::index_sequence<I...>)
     {
-        ((index == I ? (readValue(value, record.*(std::get<I>(fields).member), context), true) : false) || ...);
+        ((index == I ? (readValue<std::remove_cvref_t<decltype(record.*(std::get<I>(fields).member))>,
+                            repeatingText(std::get<I>(T::fields()).name)>(
+                            value, record.*(std::get<I>(fields).member), context),
+                           true)
+                     : false)
+            || ...);
     }
     (std::make_index_sequence<fieldCount<T>> {});
 }
