@@ -100,6 +100,35 @@ std::vector<RecentDays::Day> RecentDays::days(
     return result;
 }
 
+bool RecentDays::retime(std::vector<Day> &days, qint64 now, bool roundDown)
+{
+    const auto running = [](const Group &g) {
+        return std::any_of(g.entries.begin(), g.entries.end(), [](const TimeEntry &e) { return e.isRunning(); });
+    };
+    bool changed = false;
+    for (Day &day : days) {
+        if (std::none_of(day.groups.begin(), day.groups.end(), running))
+            continue;
+        std::vector<TimeEntry> dayEntries;
+        for (Group &group : day.groups) {
+            dayEntries.insert(dayEntries.end(), group.entries.begin(), group.entries.end());
+            if (!running(group))
+                continue;
+            const qint64 seconds = trackedTotal(group.entries, now);
+            Amounts amount = Amounts::totals(group.entries, now, roundDown);
+            changed = changed || seconds != group.seconds || amount != group.amount;
+            group.seconds = seconds;
+            group.amount = std::move(amount);
+        }
+        const qint64 seconds = trackedTotal(dayEntries, now);
+        Amounts amount = Amounts::totals(dayEntries, now, roundDown);
+        changed = changed || seconds != day.seconds || amount != day.amount;
+        day.seconds = seconds;
+        day.amount = std::move(amount);
+    }
+    return changed;
+}
+
 std::optional<RecentDays::Group> RecentDays::group(const TimeEntry &entry, const std::vector<Day> &days)
 {
     const auto day = std::find_if(days.begin(), days.end(), [&](const Day &d) { return d.date == entry.localDate; });

@@ -44,6 +44,10 @@ struct RecentDays {
 
     // The `limit` most recent days that have entries not deleted, newest first.
     static std::vector<Day> days(const std::vector<TimeEntry> &entries, qint64 now, bool roundDown, int limit);
+    // `days` as days() would give them at `now` from the same entries: the
+    // grouping stays, and only the figures of the groups and days that hold
+    // a running entry are made again. True when any figure changed.
+    static bool retime(std::vector<Day> &days, qint64 now, bool roundDown);
     // The group of the entry's day and key among `days`; the entry itself need not be in it.
     static std::optional<Group> group(const TimeEntry &entry, const std::vector<Day> &days);
 

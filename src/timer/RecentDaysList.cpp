@@ -13,8 +13,9 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include <utility>
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -180,10 +181,46 @@ void RecentDaysList::setExpanded(const QString &groupId, bool expanded)
 
 void RecentDaysList::tick()
 {
-    if (isVisible())
-        refresh();
-    else
+    if (!isVisible()) {
         m_missedTicks = true;
+        return;
+    }
+    if (!m_model)
+        return;
+    const qint64 now = m_model->now();
+    if (m_model->days().dayKey(now) != m_today) {
+        refresh();
+        return;
+    }
+    if (!RecentDays::retime(m_days, now, m_model->roundAmountsDown()))
+        return;
+    const auto running = [](const RecentDays::Group &g) {
+        return std::any_of(g.entries.begin(), g.entries.end(), [](const TimeEntry &e) { return e.isRunning(); });
+    };
+    const QHash<QString, int> numbers = RecentList::shortcutNumbers(m_days, m_options.shortcuts);
+    bool headersChanged = false;
+    for (const RecentDays::Day &day : m_days) {
+        if (std::none_of(day.groups.begin(), day.groups.end(), running))
+            continue;
+        if (DayHeader *header = m_headers.value(day.date)) {
+            const DayHeaderTexts texts = DayHeaderTexts::of(day, *m_model);
+            headersChanged = headersChanged || !(texts == header->texts());
+            header->setTexts(texts);
+        }
+        for (const RecentDays::Group &group : day.groups) {
+            if (!running(group))
+                continue;
+            const QString id = group.id();
+            if (RecentGroupRow *row = m_rows.value(id)) {
+                const auto number = numbers.constFind(id);
+                row->setGroup(group, number != numbers.cend() ? std::optional<int>(*number) : std::nullopt,
+                    m_expanded.contains(id));
+            }
+        }
+    }
+    // The pinned copy shows a header's texts.
+    if (headersChanged && m_pinned->isVisible())
+        pinHeader();
 }
 
 void RecentDaysList::showEvent(QShowEvent *event)
@@ -209,6 +246,7 @@ void RecentDaysList::refresh()
     if (!m_model)
         return;
     m_days = RecentDays::days(m_range->entries(), m_model->now(), m_model->roundAmountsDown(), RecentList::shownDays);
+    m_today = m_model->days().dayKey(m_model->now());
     const QHash<QString, int> numbers = RecentList::shortcutNumbers(m_days, m_options.shortcuts);
 
     std::vector<QWidget *> order;

@@ -91,8 +91,9 @@ protected:
 
 private:
     void refreshSoon();
-    // A tick of the clock: the rows follow it while they are seen, and
-    // catch up when shown again.
+    // A tick of the clock: the figures of running work follow it while they
+    // are seen, and all catch up when shown again. The entries are grouped
+    // again only when they change (or the day does, for the headers' titles).
     void tick();
     void fitHeight();
     void pinHeader();
@@ -107,6 +108,7 @@ private:
     DayHeader *m_pinned = nullptr;
 
     std::vector<RecentDays::Day> m_days;
+    QString m_today; // the day key m_days was titled on
     QSet<QString> m_expanded;
     QHash<QString, DayHeader *> m_headers;
     QHash<QString, RecentGroupRow *> m_rows;

@@ -12,6 +12,7 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -149,10 +150,28 @@ StartAgainList::StartAgainList(AppModel *model, int limit, bool shortcuts, QWidg
 
 void StartAgainList::tick()
 {
-    if (isVisible())
-        refresh();
-    else
+    if (!isVisible()) {
         m_missedTicks = true;
+        return;
+    }
+    if (!m_model || std::none_of(m_rows.begin(), m_rows.end(), [](const StartAgainRow &r) { return r.running; }))
+        return;
+    const qint64 now = m_model->now();
+    RecentDays::retime(m_days, now, m_model->roundAmountsDown());
+    for (size_t i = 0; i < m_rows.size() && i < m_order.size(); ++i) {
+        if (!m_rows[i].running)
+            continue;
+        StartAgainRow row = StartAgainRow::row(m_rows[i].entry, int(i), m_shortcuts, m_days, now, m_model->catalog());
+        // The seconds show as minutes: the row changes once a minute.
+        const bool shownAlike = [&] {
+            StartAgainRow shown = row;
+            shown.seconds = m_rows[i].seconds;
+            return shown == m_rows[i];
+        }();
+        if (!shownAlike)
+            m_order[i]->setRow(row);
+        m_rows[i] = std::move(row);
+    }
 }
 
 void StartAgainList::showEvent(QShowEvent *event)
@@ -180,7 +199,9 @@ void StartAgainList::refresh()
     m_refreshQueued = false;
     if (!m_model)
         return;
-    const std::vector<StartAgainRow> rows = StartAgainRow::rows(*m_model, m_range->entries(), m_limit, m_shortcuts);
+    m_days = RecentDays::days(m_range->entries(), m_model->now(), m_model->roundAmountsDown(), RecentRange::dayCount);
+    std::vector<StartAgainRow> rows
+        = StartAgainRow::rows(m_model->recents(), m_days, m_model->now(), m_limit, m_shortcuts, m_model->catalog());
     std::vector<StartAgainRowView *> order;
     QHash<QString, StartAgainRowView *> views;
     for (const StartAgainRow &row : rows) {
@@ -197,4 +218,5 @@ void StartAgainList::refresh()
     arrangeInLayout(m_layout, std::vector<QWidget *>(order.begin(), order.end()));
     m_order = std::move(order);
     m_empty->setVisible(rows.empty());
+    m_rows = std::move(rows);
 }

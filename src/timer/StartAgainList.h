@@ -59,8 +59,9 @@ protected:
 
 private:
     void refreshSoon();
-    // A tick of the clock: the rows follow it while they are seen, and
-    // catch up when shown again.
+    // A tick of the clock: the rows that run follow it while they are seen,
+    // and all catch up when shown again. The entries are grouped again only
+    // when they change.
     void tick();
 
     QPointer<AppModel> m_model;
@@ -71,6 +72,9 @@ private:
     ToneLabel *m_empty = nullptr;
     QHash<QString, StartAgainRowView *> m_views;
     std::vector<StartAgainRowView *> m_order;
+    // The range grouped by day, and the rows shown, in m_order's order.
+    std::vector<RecentDays::Day> m_days;
+    std::vector<StartAgainRow> m_rows;
     bool m_refreshQueued = false;
     bool m_missedTicks = false;
 };

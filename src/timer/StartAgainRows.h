@@ -6,6 +6,7 @@
 // billable or running.
 
 #include "domain/TimeEntry.h"
+#include "timer/RecentDays.h"
 
 #include <QString>
 
@@ -38,6 +39,13 @@ struct StartAgainRow {
         qint64 now, bool roundDown, int limit, bool shortcuts, const Catalog &catalog);
     static std::vector<StartAgainRow> rows(
         const AppModel &model, const std::vector<TimeEntry> &range, int limit, bool shortcuts);
+    // The same from the range already grouped (RecentDays::days() over
+    // RecentRange::dayCount days), and one row of it: the clock's tick
+    // makes again only the rows that run.
+    static std::vector<StartAgainRow> rows(const std::vector<TimeEntry> &recents,
+        const std::vector<RecentDays::Day> &days, qint64 now, int limit, bool shortcuts, const Catalog &catalog);
+    static StartAgainRow row(const TimeEntry &entry, int index, bool shortcuts,
+        const std::vector<RecentDays::Day> &days, qint64 now, const Catalog &catalog);
 
     static QString emptyText();
     static QString help() { return QStringLiteral("Start again"); }

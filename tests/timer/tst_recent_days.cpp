@@ -160,6 +160,36 @@ private slots:
         // Its day is not among the days: absent, even with the key elsewhere.
         QVERIFY(!RecentDays::group(entries[1], days));
     }
+
+    void retimingMovesOnlyWhatRunsAndMatchesAFreshGrouping_data()
+    {
+        QTest::addColumn<std::vector<TimeEntry>>("entries");
+        QTest::addColumn<bool>("roundDown");
+        QTest::addColumn<bool>("moves");
+        const TimeEntry running = billed(entry("run", noon - 90, std::nullopt, "Live", "p1"), 3600);
+        const TimeEntry done = billed(entry("done", noon - 3600, noon - 1800, "Live", "p1"), 3600);
+        const TimeEntry other = billed(entry("other", noon - 900, noon - 800, "Else", "p2"), 100);
+        const TimeEntry yesterday = entry("y", noon - day - 600, noon - day, "Live", "p1");
+        QTest::newRow("nothing runs") << std::vector {done, other, yesterday} << false << false;
+        QTest::newRow("running in a group") << std::vector {running, done, other, yesterday} << false << true;
+        QTest::newRow("rounded down") << std::vector {running, done, other} << true << true;
+        QTest::newRow("started yesterday")
+            << std::vector {entry("late", noon - day + 3600, std::nullopt, "Night"), yesterday} << false << true;
+    }
+
+    void retimingMovesOnlyWhatRunsAndMatchesAFreshGrouping()
+    {
+        QFETCH(std::vector<TimeEntry>, entries);
+        QFETCH(bool, roundDown);
+        QFETCH(bool, moves);
+        std::vector<RecentDays::Day> days = RecentDays::days(entries, noon, roundDown, 7);
+        for (const qint64 later : {noon, noon + 1, noon + 59, noon + 3600, noon + 7 * 3600}) {
+            QCOMPARE(RecentDays::retime(days, later, roundDown), moves && later != noon);
+            QVERIFY(days == RecentDays::days(entries, later, roundDown, 7));
+        }
+        // Retiming again at the same instant changes nothing.
+        QVERIFY(!RecentDays::retime(days, noon + 7 * 3600, roundDown));
+    }
 };
 
 QTEST_GUILESS_MAIN(RecentDaysTest)
