@@ -229,11 +229,18 @@ EntryRowView::EntryRowView(AppModel &model, const TimeEntry &entry, UndoManager 
             EntryActions::revert(*m_model, m_entry.id);
     });
 
-    // The clock moves only a running entry's figures; the rest follows the
+    // The clock moves only a running entry's figures, set in place: each
+    // repaints its own rectangle, never the whole card. The rest follows the
     // model's sets and catalog.
     connect(&model, &AppModel::nowChanged, this, [this] {
-        if (!m_entry.endAt)
-            refresh();
+        if (m_entry.endAt || !m_model)
+            return;
+        m_duration->setValue(EntryRowRules::durationText(m_entry, m_model->now()));
+        if (m_amount->isVisibleTo(this)) {
+            const QString amount = formatMoney(m_model->amountCents(m_entry), m_entry.currency, false);
+            if (amount != m_amount->text())
+                m_amount->setText(amount);
+        }
     });
     for (auto signal : {&AppModel::pendingIdsChanged, &AppModel::refusedChanged, &AppModel::catalogChanged})
         connect(&model, signal, this, &EntryRowView::refresh);
@@ -349,16 +356,30 @@ bool EntryRowView::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void EntryRowView::paintEvent(QPaintEvent *)
+void EntryRowView::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor color = entryColor();
     const qreal line = m_selected ? 1.0 : 0.5;
-    const QRectF box = QRectF(rect()).adjusted(line / 2, line / 2, -line / 2, -line / 2);
-    p.setPen(QPen(m_selected ? withOpacity(color, 0.7) : colorOf(palette::wash7), line));
-    p.setBrush(m_selected ? colorOf(palette::wash6) : withOpacity(colorOf(palette::surface), 0.75));
-    p.drawRoundedRect(box, 14, 14);
+    const QColor fill = m_selected ? colorOf(palette::wash6) : withOpacity(colorOf(palette::surface), 0.75);
+    // A figure that changed inside the card (the running duration each
+    // second) needs only the fill behind it: the outline is drawn when the
+    // dirty area reaches the edges or the rounded corners.
+    constexpr int radius = 14;
+    const QRect dirty = event->rect();
+    const QRect inner = rect().adjusted(2, 2, -2, -2);
+    const bool interior = inner.contains(dirty)
+        && (rect().adjusted(radius + 1, 0, -radius - 1, 0).contains(dirty)
+            || rect().adjusted(0, radius + 1, 0, -radius - 1).contains(dirty));
+    if (interior) {
+        p.fillRect(dirty, fill);
+    } else {
+        const QRectF box = QRectF(rect()).adjusted(line / 2, line / 2, -line / 2, -line / 2);
+        p.setPen(QPen(m_selected ? withOpacity(color, 0.7) : colorOf(palette::wash7), line));
+        p.setBrush(fill);
+        p.drawRoundedRect(box, radius, radius);
+    }
 
     // The colour bar: filled when billable, hollow otherwise.
     const QRect content = m_content->geometry();

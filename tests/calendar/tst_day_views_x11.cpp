@@ -1,7 +1,8 @@
 // The Day section's widgets in a window: a card being typed in keeps its
 // text and the keyboard while the day's entries change underneath (a sync,
-// a tick of the clock), and an open menu stays open; "Add Entry" and
-// Ctrl+N; a locked card's context menu; the gap-fill form submitting once.
+// a tick of the clock), and an open menu stays open; the tick repaints the
+// running figure, not the card; "Add Entry" and Ctrl+N; a locked card's
+// context menu; the gap-fill form submitting once.
 #include "calendar/DayListView.h"
 #include "calendar/EntryMoveMenu.h"
 #include "calendar/EntryRowView.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -59,6 +61,25 @@ bool showMorningAndTimer(EditSession &s, DayListView *&day, std::unique_ptr<QWid
     w = window(day);
     return QTest::qWaitForWindowActive(w.get()) && QTest::qWaitFor([day] { return day->cards().size() == 2; }, 5000);
 }
+
+// The rectangles of the paint events a widget gets while it lives.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget *widget)
+        : QObject(widget)
+    {
+        widget->installEventFilter(this);
+    }
+    std::vector<QRect> rects;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            rects.push_back(static_cast<QPaintEvent *>(event)->rect());
+        return false;
+    }
+};
 
 } // namespace
 
@@ -128,6 +149,38 @@ private slots:
         QCOMPARE(morning->openMenu(), menu.data());
         QCOMPARE(day->card(QStringLiteral("morning")), morning);
         menu->close();
+    }
+
+    void theTickRepaintsOnlyTheRunningFigure()
+    {
+        EditSession s;
+        QVERIFY(s.start());
+        DayListView *day = nullptr;
+        std::unique_ptr<QWidget> w;
+        QVERIFY(showMorningAndTimer(s, day, w));
+        EntryRowView *running = day->cards().front();
+        QVERIFY(!running->entry().endAt);
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QLineEdit *duration = running->durationField();
+        auto *card = new PaintWatch(running);
+        auto *figure = new PaintWatch(duration);
+        QCoreApplication::processEvents();
+        card->rects.clear();
+        figure->rects.clear();
+
+        // A minute later the duration is painted again, and of the card only
+        // what lies under it, never the whole card.
+        const QString before = duration->text();
+        s.h.clock->fixedNow = *s.h.clock->fixedNow + 60;
+        QTRY_VERIFY(duration->text() != before);
+        QTRY_VERIFY(!figure->rects.empty());
+        const QRect under(duration->mapTo(running, QPoint(0, 0)), duration->size());
+        for (const QRect &rect : card->rects)
+            QVERIFY2(under.contains(rect), qPrintable(QStringLiteral("the card repainted %1,%2 %3x%4")
+                                                          .arg(rect.x())
+                                                          .arg(rect.y())
+                                                          .arg(rect.width())
+                                                          .arg(rect.height())));
     }
 
     void theDateChipMovesToThePickedDay()
