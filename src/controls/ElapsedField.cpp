@@ -139,7 +139,17 @@ ElapsedField::ElapsedField(AppModel *model, UndoManager *undoManager, qreal font
 
     connect(m_edit, &QLineEdit::textEdited, this, &ElapsedField::onTextEdited);
     if (m_model) {
-        connect(m_model, &AppModel::nowChanged, this, &ElapsedField::refresh);
+        connect(m_model, &AppModel::nowChanged, this, [this] {
+            // While nobody types in it, the clock moves a running timer's
+            // figure alone: the field repaints its own text, not the well.
+            if (running() && !m_editing) {
+                const QString figure = elapsedText(*m_model->running(), m_model->now());
+                if (m_edit->text() != figure)
+                    m_edit->setText(figure);
+                return;
+            }
+            refresh();
+        });
         connect(m_model, &AppModel::runningChanged, this, &ElapsedField::onRunningChanged);
         connect(m_model, &AppModel::draftChanged, this, &ElapsedField::onDraftChanged);
         connect(m_model, &AppModel::draftElapsedErrorChanged, this, &ElapsedField::refresh);

@@ -78,6 +78,9 @@ private:
     std::unique_ptr<TimelineFitter> m_fitter;
     SectionContext *m_context;
     QString m_todayKey;
+    // The first weekday the clock's last tick found (the settings change it
+    // without a signal).
+    int m_tickWeekStart = -1;
 
     QToolBar *m_toolBar = nullptr;
     QAction *m_previous = nullptr;

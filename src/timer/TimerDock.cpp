@@ -156,8 +156,19 @@ TimerDock::TimerDock(
     row->addWidget(m_quickEntry, 1, Qt::AlignVCenter);
 
     if (m_model) {
-        for (auto changed : {&AppModel::runningChanged, &AppModel::catalogChanged, &AppModel::nowChanged})
+        for (auto changed : {&AppModel::runningChanged, &AppModel::catalogChanged})
             connect(m_model, changed, this, &TimerDock::follow);
+        // Of the summary, the tick moves only the money earned so far.
+        connect(m_model, &AppModel::nowChanged, this, [this] {
+            const std::optional<TimeEntry> &running = m_model->running();
+            if (!running)
+                return;
+            const std::optional<QString> earned = earnedSoFar(*running, *m_model);
+            if (earned.has_value() != m_earned->isVisibleTo(this))
+                follow();
+            else if (earned)
+                m_earned->setAmount(*earned);
+        });
     }
     connect(&Theme::instance(), &Theme::schemeChanged, this, &TimerDock::follow);
     follow();
