@@ -86,15 +86,28 @@ void SheetCell::setState(const Timesheet::Cell &cell, const Look &look, quint64 
     if (sameCell && look == m_look)
         return;
     const bool named = look.title != m_look.title || cell.seconds != m_cell.seconds;
+    bool repaint = true;
     if (!sameCell) {
+        // A running cell's seconds move every tick, its picture once a
+        // minute: the hours show minutes, and the ribbon ends at the minute
+        // of the day.
+        if (look == m_look && m_face && m_cell.running && cell.running && cell.entries == m_cell.entries) {
+            const CellLook next = CellLook::of(cell);
+            const CellLook &shown = m_face->look;
+            repaint = next.hours != shown.hours || next.empty != shown.empty || next.locked != shown.locked
+                || next.running != shown.running || m_model.days().minuteOfDay(m_model.now()) != m_paintedMinute;
+        }
         m_cell = cell;
-        m_face.reset();
-        m_ribbon.forget();
+        if (repaint) {
+            m_face.reset();
+            m_ribbon.forget();
+        }
     }
     m_look = look;
     if (named)
         setAccessibleName(cellAccessibleLabel(m_look.title, m_cell));
-    update();
+    if (repaint)
+        update();
     refreshToolTip();
 }
 
@@ -223,6 +236,7 @@ void SheetCell::paintEvent(QPaintEvent *)
 
     const QRectF ribbon((box.width() - ribbonWidth) / 2, top + lineHeight + 6, ribbonWidth, ribbonHeight);
     const QColor color = m_model.projectColor(m_look.projectId, currentScheme());
+    m_paintedMinute = m_model.days().minuteOfDay(m_model.now());
     m_ribbon.blocks(m_cell.entries, m_look.window, ribbonWidth, m_model.now(), m_model.days());
     m_ribbon.paint(p, ribbon, [&color](const DayRibbon::Block &) { return color; });
 }

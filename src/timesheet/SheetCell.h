@@ -95,6 +95,8 @@ private:
     std::optional<Face> m_face;
     sheetPaint::Line m_hours {sheetPaint::Line::Fit::whole};
     DayRibbon::Memo m_ribbon;
+    // The minute of the day the ribbon was last painted at.
+    int m_paintedMinute = -1;
     QPointer<CellField> m_field;
     bool m_hovering = false;
     QString m_shownToolTip;

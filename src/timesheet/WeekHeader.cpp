@@ -8,9 +8,13 @@
 #include "timesheet/SheetPaint.h"
 
 #include <QHelpEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolTip>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -57,12 +61,34 @@ void WeekHeader::setWeek(const QString &weekStart, const Timesheet &sheet)
     state.total = formatDuration(sheet.seconds);
     state.stats = WeekHeaderLook::stats(sheet, m_model.currency());
     state.shares = WeekHeaderLook::shares(sheet);
-    if (state.title == m_state.title && state.total == m_state.total && sameStats(state.stats, m_state.stats)
-        && state.shares == m_state.shares)
-        return;
+    const bool sameTexts
+        = state.title == m_state.title && state.total == m_state.total && sameStats(state.stats, m_state.stats);
+    // A running entry moves the shares every second, and their segments by
+    // a small fraction of a pixel: the bar alone is drawn again once they
+    // have moved by an eighth of one.
+    const bool sameBar = [&] {
+        if (state.shares.size() != m_state.shares.size())
+            return false;
+        for (size_t i = 0; i < state.shares.size(); ++i) {
+            if (state.shares[i].id != m_state.shares[i].id || state.shares[i].billable != m_state.shares[i].billable)
+                return false;
+        }
+        const qreal width = barRect().width();
+        const std::vector<qreal> now = WeekHeaderLook::segmentWidths(state.shares, width);
+        const std::vector<qreal> shown = WeekHeaderLook::segmentWidths(m_state.shares, width);
+        return std::equal(now.begin(), now.end(), shown.begin(), shown.end(),
+            [](qreal a, qreal b) { return std::lround(a * 8) == std::lround(b * 8); });
+    }();
+    // The figures are kept even when the picture stays: the tooltips read them.
     m_state = std::move(state);
-    setAccessibleName(m_state.title + QStringLiteral(", ") + m_state.total);
-    update();
+    if (sameTexts && sameBar)
+        return;
+    if (!sameTexts) {
+        setAccessibleName(m_state.title + QStringLiteral(", ") + m_state.total);
+        update();
+    } else {
+        update(barArea());
+    }
 }
 
 int WeekHeader::topHeight() const
@@ -124,10 +150,22 @@ bool WeekHeader::event(QEvent *event)
     return QWidget::event(event);
 }
 
-void WeekHeader::paintEvent(QPaintEvent *)
+QRect WeekHeader::barArea() const
+{
+    return barRect().toAlignedRect().adjusted(-1, -1, 1, 1);
+}
+
+void WeekHeader::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    if (!barArea().contains(event->rect()))
+        paintTexts(p);
+    paintBar(p);
+}
+
+void WeekHeader::paintTexts(QPainter &p)
+{
     const int top = topHeight();
     const QFontMetricsF titleMetrics(titleFont());
     const QFontMetricsF totalMetrics(totalFont());
@@ -157,8 +195,11 @@ void WeekHeader::paintEvent(QPaintEvent *)
         p.drawText(QPointF(right - labelWidth, labelBaseline), it->label);
         right -= std::max(valueWidth, labelWidth) + statGap;
     }
+}
 
-    // The bar: its background, then the segments clipped to its shape.
+void WeekHeader::paintBar(QPainter &p)
+{
+    // Its background, then the segments clipped to its shape.
     const QRectF bar = barRect();
     QPainterPath shape;
     shape.addRoundedRect(bar, 4, 4);

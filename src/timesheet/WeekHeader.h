@@ -10,6 +10,8 @@
 
 #include <QWidget>
 
+class QPainter;
+
 class AppModel;
 
 class WeekHeader : public QWidget {
@@ -41,6 +43,10 @@ protected:
 
 private:
     QRectF barRect() const;
+    // The bar's pixels and a pixel around them.
+    QRect barArea() const;
+    void paintTexts(QPainter &p);
+    void paintBar(QPainter &p);
     int topHeight() const;
 
     AppModel &m_model;
