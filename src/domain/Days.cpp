@@ -174,20 +174,12 @@ Days Days::forZoneName(const QString &ianaId)
               return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'/'
                   || c == u'_' || c == u'+' || c == u'-' || c == u':';
           });
-    if (!plain)
-        return Days();
-    // Views ask for the user's zone on every tick of the clock, and Qt reads
-    // it from the zone files each time: the last zone found is kept.
-    thread_local QString lastId;
-    thread_local std::optional<Days> last;
-    if (last && ianaId == lastId)
-        return *last;
-    const QTimeZone zone(ianaId.toLatin1());
-    if (!zone.isValid())
-        return Days();
-    lastId = ianaId;
-    last = Days(zone);
-    return *last;
+    if (plain) {
+        const QTimeZone zone(ianaId.toLatin1());
+        if (zone.isValid())
+            return Days(zone);
+    }
+    return Days();
 }
 
 QString Days::dayKey(qint64 instant) const
