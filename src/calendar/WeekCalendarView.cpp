@@ -22,6 +22,9 @@
 
 namespace {
 
+// Eighths of a pixel in a minute of the grid.
+constexpr double eighthsPerMinute = WeekCalendar::pxPerMinute * 8;
+
 struct GridFonts {
     QFont hour = uiFont(10);
     QFont now = uiFont(9.5, QFont::DemiBold);
@@ -105,6 +108,10 @@ void WeekGridCanvas::recompute(bool everything)
         }
     }
     m_today = WeekCalendar::today(m_columns, now, days);
+    // The line moves by a pixel a minute or so: it is drawn at the nearest
+    // eighth of a pixel, and drawn again once it reaches the next one.
+    if (m_today)
+        m_today->minute = std::round(m_today->minute * eighthsPerMinute) / eighthsPerMinute;
     m_nowText = m_today ? WeekCalendar::nowLabelText(now, days) : QString();
 
     QRegion extra;
