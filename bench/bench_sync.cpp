@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -125,8 +126,16 @@ World &world()
     return *theWorld;
 }
 
+double threadSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 // The longest time the main thread's event loop went without turning, while
-// it lives.
+// it lives, and how much of it the main thread spent running (the rest it
+// waited for a core).
 class StallWatch {
 public:
     StallWatch()
@@ -134,28 +143,42 @@ public:
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(1);
         QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
-        m_last = Clock::now();
+        restart();
         m_timer.start();
     }
     // Time the loop spent on purpose elsewhere (an edit) is no stall.
-    void restart() { m_last = Clock::now(); }
+    void restart()
+    {
+        m_last = Clock::now();
+        m_lastCpu = threadSeconds();
+    }
     double longest() const { return m_longest; }
+    double longestRunning() const { return m_longestRunning; }
 
 private:
     void tick()
     {
         const Clock::time_point now = Clock::now();
-        m_longest = std::max(m_longest, seconds(now - m_last) - 0.001);
+        const double cpu = threadSeconds();
+        const double stall = seconds(now - m_last) - 0.001;
+        if (stall > m_longest) {
+            m_longest = stall;
+            m_longestRunning = cpu - m_lastCpu;
+        }
         m_last = now;
+        m_lastCpu = cpu;
     }
     QTimer m_timer;
     Clock::time_point m_last;
+    double m_lastCpu = 0;
     double m_longest = 0;
+    double m_longestRunning = 0;
 };
 
 struct Figures {
     std::vector<double> times;
     double longestStall = 0;
+    double longestStallRunning = 0; // of it, the main thread's own CPU time
     double longestEdit = 0;
     int edits = 0;
 };
@@ -189,7 +212,10 @@ void firstSync(benchmark::State &state, const Org &org, Figures &figures, bool e
         const SyncEngine::RoundTally tally = awaitTask(engine.sync(), 600'000);
         figures.times.push_back(seconds(Clock::now() - start));
         editTimer.stop();
-        figures.longestStall = std::max(figures.longestStall, stalls.longest());
+        if (stalls.longest() > figures.longestStall) {
+            figures.longestStall = stalls.longest();
+            figures.longestStallRunning = stalls.longestRunning();
+        }
         figures.edits += edits;
 
         state.PauseTiming();
@@ -260,8 +286,9 @@ int main(int argc, char **argv)
     const double floor = bench::percentile(floorWrites.times, 0.5);
     if (sync > 0 && floor > 0) {
         std::printf("first sync of %d entries (medians): %.0f entries/s end to end; store floor %.0f entries/s; "
-                    "ratio %.2f; longest main-thread stall %.1f ms\n",
-            entryCount, entryCount / sync, entryCount / floor, sync / floor, frozenSync.longestStall * 1e3);
+                    "ratio %.2f; longest main-thread stall %.1f ms (%.1f ms of it running on the main thread)\n",
+            entryCount, entryCount / sync, entryCount / floor, sync / floor, frozenSync.longestStall * 1e3,
+            frozenSync.longestStallRunning * 1e3);
     }
     if (!editingSync.times.empty()) {
         std::printf("while editing every 100 ms: %.0f entries/s; longest edit %.1f ms of %d; longest stall besides "

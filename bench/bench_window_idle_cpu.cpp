@@ -1,0 +1,223 @@
+// What the application costs while its window stays open and nobody touches
+// it: the application as the executable makes it, signed in with a few weeks
+// of history and a timer running, its main window shown on each section in
+// turn (Day, Week, Calendar). Beside it, in the same run, the floor: a bare
+// Qt label in a window of its own, set to the elapsed h:mm:ss once a second,
+// run as a separate process of this program before and after the
+// application. Each figure is the process's CPU time over a stretch of wall
+// time (30 s unless the first argument says otherwise) as a share of one
+// core; each section's ratio is over the mean of the two floors. A second
+// argument ("day", "week" or "calendar") measures that section alone.
+// Goal: at most 1.5 times the floor on every section. Needs a display
+// (xvfb-run will do). With KESTREL_BENCH_PAINTS set it also lists, per
+// widget class, the paints of each section while it is measured.
+
+#include "BenchSession.h"
+#include "BenchSupport.h"
+#include "IdleCpu.h"
+
+#include "shell/KestrelmoorApp.h"
+#include "shell/MainWindow.h"
+#include "shell/SignedInWindow.h"
+#include "shell/SingleInstance.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLocale>
+#include <QMap>
+#include <QPaintEvent>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr int historySize = 2000;
+const char *const floorArgument = "--label-floor";
+
+// The floor's own process: a label showing the time since it started, set
+// each second as a clock does; prints its share of a core.
+int runLabelFloor(int seconds)
+{
+    QLabel label;
+    label.setWindowTitle(QStringLiteral("Floor"));
+    QFont font = label.font();
+    font.setPointSize(28);
+    label.setFont(font);
+    label.setMinimumWidth(200);
+    QElapsedTimer since;
+    since.start();
+    const auto show = [&] {
+        const qint64 s = since.elapsed() / 1000;
+        label.setText(QStringLiteral("%1:%2:%3")
+                          .arg(s / 3600)
+                          .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
+                          .arg(s % 60, 2, 10, QLatin1Char('0')));
+    };
+    show();
+    QTimer tick;
+    tick.setInterval(1000);
+    QObject::connect(&tick, &QTimer::timeout, &label, show);
+    tick.start();
+    label.show();
+    QTest::qWait(2000);
+    const bench::IdleCpu idle = bench::measureIdleCpu(seconds);
+    std::printf("%.6f\n", idle.percentOfCore());
+    return 0;
+}
+
+// The floor measured in a child process; a negative share when it failed.
+double labelFloor(const QString &program, int seconds)
+{
+    QProcess child;
+    child.start(program, {QString::fromLatin1(floorArgument), QString::number(seconds)});
+    if (!child.waitForFinished((seconds + 30) * 1000) || child.exitCode() != 0)
+        return -1;
+    bool ok = false;
+    const double share = child.readAllStandardOutput().trimmed().toDouble(&ok);
+    return ok ? share : -1;
+}
+
+// With KESTREL_BENCH_PAINTS set: which widgets paint while a section is
+// measured, and how many pixels, to find what the tick repaints.
+class PaintCount : public QObject {
+public:
+    struct Tally {
+        int events = 0;
+        qint64 pixels = 0;
+        QRect last;
+    };
+    QMap<QString, Tally> tallies;
+
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && object->isWidgetType()) {
+            const QRect rect = static_cast<QPaintEvent *>(event)->rect();
+            Tally &tally = tallies[QString::fromLatin1(object->metaObject()->className())];
+            ++tally.events;
+            tally.pixels += qint64(rect.width()) * rect.height();
+            tally.last = rect;
+        }
+        return false;
+    }
+    void print(const char *section, double seconds) const
+    {
+        for (auto it = tallies.cbegin(); it != tallies.cend(); ++it)
+            std::fprintf(stderr, "  %s: %s %.1f paints/s, %.0f pixels/s, the last %d,%d %dx%d\n", section,
+                qPrintable(it.key()), it->events / seconds, double(it->pixels) / seconds, it->last.x(), it->last.y(),
+                it->last.width(), it->last.height());
+    }
+};
+
+const char *sectionName(MainSection section)
+{
+    switch (section) {
+    case MainSection::Day:
+        return "Day";
+    case MainSection::Week:
+        return "Week";
+    case MainSection::Calendar:
+        return "Calendar";
+    }
+    return "";
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc > 2 && std::strcmp(argv[1], floorArgument) == 0) {
+        QApplication app(argc, argv);
+        return runLabelFloor(std::max(1, std::atoi(argv[2])));
+    }
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    // Times read as people read them here: the C locale's short time has
+    // seconds, which would put a ticking label into the calendar.
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
+    const QString program = QApplication::applicationFilePath();
+
+    const double floorBefore = labelFloor(program, seconds);
+    if (floorBefore < 0) {
+        std::fprintf(stderr, "the floor's process failed\n");
+        return 1;
+    }
+
+    std::vector<std::pair<MainSection, bench::IdleCpu>> figures;
+    {
+        QTemporaryDir dir;
+        bench::writeHistory(dir.path(), historySize, 3 * 3600);
+        const QString runtime = dir.filePath(QStringLiteral("run"));
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        SingleInstance instance(runtime);
+        instance.claim();
+        KestrelmoorApp kestrelmoor(bench::environment(dir, true), &instance);
+        kestrelmoor.start({});
+        if (!QTest::qWaitFor([&] { return kestrelmoor.window().signedInWindow() != nullptr; }, 30000)) {
+            std::fprintf(stderr, "no signed-in window\n");
+            return 1;
+        }
+        AppModel &model = kestrelmoor.model();
+        EntryDraft draft;
+        draft.description = QStringLiteral("Benchmark");
+        model.startTimer(draft);
+        if (!QTest::qWaitFor([&] { return model.running().has_value(); }, 5000)) {
+            std::fprintf(stderr, "the timer did not start\n");
+            return 1;
+        }
+        SignedInWindow *window = kestrelmoor.window().signedInWindow();
+        // Let the first sync attempts against the closed server settle.
+        QTest::qWait(3000);
+        std::vector<MainSection> sections(allMainSections.begin(), allMainSections.end());
+        if (argc > 2) {
+            const std::optional<MainSection> only = mainSectionFrom(QString::fromLocal8Bit(argv[2]));
+            if (!only) {
+                std::fprintf(stderr, "no such section: %s\n", argv[2]);
+                return 1;
+            }
+            sections = {*only};
+        }
+        for (const MainSection section : sections) {
+            window->setSection(section);
+            QTest::qWait(2000);
+            if (!kestrelmoor.window().isVisible()) {
+                std::fprintf(stderr, "the window is not shown\n");
+                return 1;
+            }
+            std::unique_ptr<PaintCount> paints;
+            if (qEnvironmentVariableIsSet("KESTREL_BENCH_PAINTS")) {
+                paints = std::make_unique<PaintCount>();
+                app.installEventFilter(paints.get());
+            }
+            figures.emplace_back(section, bench::measureIdleCpu(seconds));
+            if (paints) {
+                app.removeEventFilter(paints.get());
+                paints->print(sectionName(section), figures.back().second.elapsed);
+            }
+        }
+    }
+
+    const double floorAfter = labelFloor(program, seconds);
+    if (floorAfter < 0) {
+        std::fprintf(stderr, "the floor's process failed\n");
+        return 1;
+    }
+    const double floor = (floorBefore + floorAfter) / 2;
+    std::printf("bare Qt label ticking h:mm:ss: %.3f %% and %.3f %% of a core (%d s each)\n", floorBefore, floorAfter,
+        seconds);
+    for (const auto &[section, idle] : figures) {
+        std::printf("window on %s, timer running: %.3f s CPU in %.1f s = %.3f %% of a core; %.2fx the floor (goal "
+                    "at most 1.5x)\n",
+            sectionName(section), idle.cpu, idle.elapsed, idle.percentOfCore(), idle.percentOfCore() / floor);
+    }
+    return 0;
+}
