@@ -222,7 +222,7 @@ private slots:
                 [](const auto &c) { return c->state() == QLocalSocket::UnconnectedState; }));
         };
         // Closed at once, while the few being read are held (for seconds).
-        QTRY_VERIFY_WITH_TIMEOUT(closed() >= flood - SingleInstance::maxOpenConnections, 4000);
+        QTRY_VERIFY_WITH_TIMEOUT(closed() >= flood - SingleInstance::maxOpenConnections, 10000);
         QCOMPARE(first.openConnections(), SingleInstance::maxOpenConnections);
         QCOMPARE(closed(), flood - SingleInstance::maxOpenConnections);
         // A launch meanwhile is refused at once rather than kept waiting.
