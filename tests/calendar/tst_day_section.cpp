@@ -276,8 +276,7 @@ private slots:
         QTest::newRow("other day, no free hour: the latest free stretch")
             << std::vector {span(m(0, 20), m(23, 40)), span(m(23, 50), m(25))} << monday << m(23, 40) << m(23, 50);
         QTest::newRow("other day, a stretch under a minute is not free time")
-            << std::vector {span(m(0, 10), m(23, 59) + 30), span(m(23, 59) + 40, m(25))} << monday << m(0)
-            << m(0, 10);
+            << std::vector {span(m(0, 10), m(23, 59) + 30), span(m(23, 59) + 40, m(25))} << monday << m(0) << m(0, 10);
         QTest::newRow("other day, tracked throughout: its last hour")
             << std::vector {span(m(0), m(12)), span(m(12), m(25))} << monday << m(23) << m(24);
         QTest::newRow("other day, a timer started then still runs")
