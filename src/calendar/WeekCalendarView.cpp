@@ -522,7 +522,7 @@ WeekCalendarView::WeekCalendarView(AppModel &model, UndoManager *undoManager, QW
             event->accept();
     });
     connect(m_grid, &EntryCanvas::keysWanted, this, [this] {
-        // A click on empty time gives the calendar the keyboard.
+        // A click on a block or on empty time gives the calendar the keyboard.
         if (QWidget *view = m_keys.view(); view && view->window() && !view->hasFocus())
             view->setFocus(Qt::MouseFocusReason);
     });

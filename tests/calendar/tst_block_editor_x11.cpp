@@ -11,6 +11,7 @@
 #include "model/EditFixture.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -36,6 +37,7 @@ private:
     EditSession s;
     std::unique_ptr<QWidget> window;
     WeekCalendarView *view = nullptr;
+    QPushButton *sidebar = nullptr; // something else in the window that takes the keyboard
 
     WeekGridCanvas *grid() const { return view->grid(); }
     QPoint globalOf(const QPointF &local) const { return grid()->mapToGlobal(local).toPoint(); }
@@ -81,10 +83,11 @@ private:
         return QTest::qWaitFor([&] { return field->text() == text; });
     }
 
-    bool keysReachTheCalendar()
+    // Deleted: marked so, or removed outright when its edits never reached the server.
+    bool gone(const QString &id) const
     {
-        window->activateWindow();
-        return QTest::qWaitFor([this] { return window->isActiveWindow() && view->keys().view()->hasFocus(); });
+        const std::optional<TimeEntry> entry = s.stored(id);
+        return !entry || entry->isDeleted();
     }
 
 private slots:
@@ -101,6 +104,8 @@ private slots:
         window = std::make_unique<QWidget>();
         auto *column = new QVBoxLayout(window.get());
         column->setContentsMargins(0, 0, 0, 0);
+        sidebar = new QPushButton(QStringLiteral("Calendar"));
+        column->addWidget(sidebar);
         view = new WeekCalendarView(*s.model, &s.undo);
         column->addWidget(view, 1);
         view->setWeekStart(thisWeek);
@@ -156,7 +161,6 @@ private slots:
         QTRY_COMPARE(s.stored(QStringLiteral("mon"))->startAt, at(0, 12, 30));
         QCOMPARE(s.stored(QStringLiteral("mon"))->endAt, std::optional<qint64>(at(0, 14)));
         view->show();
-        QVERIFY(keysReachTheCalendar());
     }
 
     void escapeInAFieldStillRevertsIt()
@@ -178,7 +182,7 @@ private slots:
         QVERIFY(openEditorOf(QStringLiteral("mon")));
         QVERIFY(!QApplication::focusWidget() || !card()->isAncestorOf(QApplication::focusWidget()));
         xtest::type(QStringLiteral("\b")); // Backspace
-        QTRY_VERIFY(s.stored(QStringLiteral("mon"))->isDeleted());
+        QTRY_VERIFY(gone(QStringLiteral("mon")));
         QTRY_VERIFY(!editorOpen());
         QCOMPARE(grid()->state().selectedId, std::nullopt);
     }
@@ -191,7 +195,7 @@ private slots:
         xtest::type(QStringLiteral("\b"));
         QTRY_COMPARE(description->text(), QStringLiteral("Kickoff cal"));
         QVERIFY(editorOpen());
-        QVERIFY(!s.stored(QStringLiteral("tue"))->isDeleted());
+        QVERIFY(!gone(QStringLiteral("tue")));
         xtest::pressEscape();
         xtest::pressEscape();
         QTRY_VERIFY(!editorOpen());
@@ -199,6 +203,11 @@ private slots:
 
     void deleteAfterEscapeClosedTheEditorDeletesTheBlock()
     {
+        // The keyboard was elsewhere in the window before the click.
+        window->activateWindow();
+        QTRY_VERIFY(window->isActiveWindow());
+        sidebar->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(sidebar->hasFocus());
         QVERIFY(openEditorOf(QStringLiteral("tue")));
         xtest::pressEscape();
         QTRY_VERIFY(!editorOpen());
@@ -206,7 +215,7 @@ private slots:
         // Straight on, as a person would: the keyboard went back to the calendar.
         QTRY_VERIFY(view->keys().view()->hasFocus());
         xtest::type(QStringLiteral("\b"));
-        QTRY_VERIFY(s.stored(QStringLiteral("tue"))->isDeleted());
+        QTRY_VERIFY(gone(QStringLiteral("tue")));
         QCOMPARE(grid()->state().selectedId, std::nullopt);
     }
 };
