@@ -338,6 +338,41 @@ private slots:
         QCOMPARE(s.h.server.requestCount(Route::CreateTag), 1);
         QCOMPARE(done, 1);
     }
+
+    void returnOnTheFocusedAddEntryButtonSubmits()
+    {
+        EditSession s;
+        QVERIFY(s.start());
+        const DayTimeline::Gap gap {t(9), t(10, 30)};
+        int done = 0;
+        QWidget *form = makeGapFillView(*s.model, gap, [&done] { ++done; });
+        auto *view = qobject_cast<GapFillView *>(form);
+        auto w = window(form, form->sizeHint());
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QTRY_VERIFY(view->line()->hasFocus());
+        QTest::keyClicks(view->line(), QStringLiteral("Review notes"));
+        // Tab away from the line to the button, as a person would.
+        view->addButton()->setFocus(Qt::TabFocusReason);
+        QVERIFY(view->addButton()->hasFocus());
+        QTest::keyClick(view->addButton(), Qt::Key_Return);
+        QTRY_COMPARE(done, 1);
+        QVERIFY(s.settle());
+        const std::vector<TimeEntry> live = s.liveStored();
+        QCOMPARE(live.size(), size_t(1));
+        QCOMPARE(live.front().description, QStringLiteral("Review notes"));
+        QCOMPARE(live.front().startAt, gap.start);
+        // Return on "Cancel" cancels.
+        int cancelled = 0;
+        QWidget *second = makeGapFillView(*s.model, {t(11), t(12)}, [&cancelled] { ++cancelled; });
+        auto *secondView = qobject_cast<GapFillView *>(second);
+        auto w2 = window(second, second->sizeHint());
+        QVERIFY(QTest::qWaitForWindowActive(w2.get()));
+        secondView->cancelButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(secondView->cancelButton(), Qt::Key_Return);
+        QCOMPARE(cancelled, 1);
+        QVERIFY(s.settle());
+        QCOMPARE(s.liveStored().size(), size_t(1));
+    }
 };
 
 QTEST_MAIN(DayViewsTest)
