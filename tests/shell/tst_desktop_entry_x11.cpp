@@ -84,6 +84,42 @@ QStringList execLines(const QString &entry)
     return found;
 }
 
+// Opens a connect link and a sign-in callback with gio and, where asked,
+// with the generic xdg-open; true when each reached the instance listening
+// in `runtime` as it was sent.
+bool linksArrive(const QProcessEnvironment &env, const QString &dir, const QString &runtime, bool generic)
+{
+    SingleInstance instance(runtime);
+    if (instance.claim() != SingleInstance::Claim::First)
+        return false;
+    QSignalSpy received(&instance, &SingleInstance::linkReceived);
+    std::vector<QStringList> openers{{QStringLiteral("gio"), QStringLiteral("open")}};
+    if (generic)
+        openers.push_back({QStringLiteral("xdg-open")});
+    int n = 0;
+    for (const QStringList &opener : openers) {
+        const QStringList links{
+            QStringLiteral("kestrelmoor://connect?server=http://127.0.0.1:%1").arg(++n),
+            QStringLiteral("kestrelmoor://auth?state=s%1&code=c%1").arg(++n),
+        };
+        for (const QString &link : links) {
+            received.clear();
+            const Ran opened = run(opener.first(), opener.mid(1) << link, env, dir);
+            if (!opened.finished || opened.exitCode != 0) {
+                qWarning("%s: %s", qPrintable(opener.first()), opened.out.constData());
+                return false;
+            }
+            if (!QTest::qWaitFor([&] { return received.size() == 1; }, 20000)) {
+                qWarning("%s: %s did not arrive", qPrintable(opener.first()), qPrintable(link));
+                return false;
+            }
+            if (received.first().first().toString() != link)
+                return false;
+        }
+    }
+    return true;
+}
+
 const QString installScript = QStringLiteral(KESTRELMOOR_SOURCE_DIR "/scripts/install-desktop-entry");
 
 } // namespace
@@ -134,33 +170,38 @@ private slots:
         const Ran validated = run(QStringLiteral("desktop-file-validate"), {entry}, env, root.path());
         QVERIFY2(validated.finished && validated.exitCode == 0 && validated.out.isEmpty(), validated.out.constData());
 
-        SingleInstance instance(runtime.path());
-        QCOMPARE(instance.claim(), SingleInstance::Claim::First);
-        QSignalSpy received(&instance, &SingleInstance::linkReceived);
-
-        struct Opener {
-            QString program;
-            QStringList arguments;
-        };
-        std::vector<Opener> openers{{QStringLiteral("gio"), {QStringLiteral("open")}}};
-        if (genericOpens)
-            openers.push_back({QStringLiteral("xdg-open"), {}});
-        int n = 0;
-        for (const Opener &opener : openers) {
-            const QStringList links{
-                QStringLiteral("kestrelmoor://connect?server=http://127.0.0.1:%1").arg(++n),
-                QStringLiteral("kestrelmoor://auth?state=s%1&code=c%1").arg(++n),
-            };
-            for (const QString &link : links) {
-                received.clear();
-                const Ran opened = run(opener.program, opener.arguments + QStringList{link}, env, root.path());
-                QVERIFY2(opened.finished && opened.exitCode == 0,
-                    qPrintable(opener.program + QStringLiteral(": ") + QString::fromUtf8(opened.out)));
-                QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 20000);
-                QCOMPARE(received.first().first().toString(), link);
-            }
-        }
+        QVERIFY(linksArrive(env, root.path(), runtime.path(), genericOpens));
         QVERIFY(!QFile::exists(root.filePath(QStringLiteral("INJECTED"))));
+    }
+
+    // The entry `cmake --install` puts in place names the program on the PATH.
+    void theInstalledEntryReachesTheRunningApp()
+    {
+        QTemporaryDir root;
+        QTemporaryDir runtime;
+        QVERIFY(root.isValid() && runtime.isValid());
+        QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("home"))));
+        const QString dest = root.filePath(QStringLiteral("dest"));
+        QProcessEnvironment env = noDesktop(root.path(), dest + QStringLiteral("/usr/share"), runtime.path());
+        QProcessEnvironment install = env;
+        install.insert(QStringLiteral("DESTDIR"), dest);
+        const Ran installed = run(QStringLiteral("cmake"),
+            {QStringLiteral("--install"), QStringLiteral(KESTRELMOOR_BINARY_DIR), QStringLiteral("--prefix"),
+                QStringLiteral("/usr")},
+            install, root.path());
+        QVERIFY2(installed.finished && installed.exitCode == 0, installed.out.constData());
+        env.insert(QStringLiteral("PATH"), dest + QStringLiteral("/usr/bin:") + env.value(QStringLiteral("PATH")));
+        const QString apps = dest + QStringLiteral("/usr/share/applications");
+        QCOMPARE(execLines(apps + QStringLiteral("/kestrelmoor.desktop")), QStringList{QStringLiteral("Exec=kestrelmoor %u")});
+        // What the package's installation does for the system, here for this home.
+        QCOMPARE(run(QStringLiteral("update-desktop-database"), {apps}, env, root.path()).exitCode, 0);
+        QCOMPARE(run(QStringLiteral("xdg-mime"),
+                     {QStringLiteral("default"), QStringLiteral("kestrelmoor.desktop"),
+                         QStringLiteral("x-scheme-handler/kestrelmoor")},
+                     env, root.path())
+                     .exitCode,
+            0);
+        QVERIFY(linksArrive(env, root.path(), runtime.path(), true));
     }
 
     // GLib looks for a quoted program before it expands "%%", so no entry
