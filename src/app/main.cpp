@@ -1,10 +1,12 @@
 #include "shell/KestrelmoorApp.h"
+#include "shell/SeparateHome.h"
 #include "shell/SingleInstance.h"
 
 #include <QApplication>
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 int main(int argc, char *argv[])
 {
@@ -15,6 +17,9 @@ int main(int argc, char *argv[])
             return 0;
         }
     }
+
+    // Before the application reads its folders from the environment.
+    const std::optional<QProcessEnvironment> outside = SeparateHome::apply();
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrelmoor"));
@@ -39,6 +44,12 @@ int main(int argc, char *argv[])
         break;
     case SingleInstance::Claim::First:
         break;
+    }
+
+    std::unique_ptr<SeparateHome> separateHome;
+    if (outside) {
+        separateHome = std::make_unique<SeparateHome>(*outside);
+        separateHome->install();
     }
 
     KestrelmoorApp app(AppModel::Environment::production(), &instance);
