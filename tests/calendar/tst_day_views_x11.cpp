@@ -131,6 +131,36 @@ private slots:
         menu->close();
     }
 
+    // A description past QLineEdit's default maximum of 32,767 characters:
+    // a click into it and away saves nothing and sends nothing.
+    void aLongDescriptionClickedIntoAndLeftStaysAsItWas()
+    {
+        EditSession s;
+        QVERIFY(s.start());
+        const QString longText = QString(40000, u'a') + QStringLiteral("end");
+        s.put(QStringLiteral("long"), t(9), t(10), longText);
+        s.model->requestSync();
+        QVERIFY(s.settle());
+        auto *day = new DayListView(*s.model, &s.undo);
+        day->setDay(today);
+        auto w = window(day);
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QTRY_COMPARE(day->cards().size(), size_t(1));
+        const int pushes = s.h.server.requestCount(Route::Push);
+        EntryRowView *card = day->cards().front();
+        CommitField *description = card->descriptionField();
+        QCOMPARE(description->text(), longText);
+        QTest::mouseClick(description, Qt::LeftButton, {}, description->rect().center());
+        QTRY_VERIFY(description->hasFocus());
+        QTest::mouseClick(card->durationField(), Qt::LeftButton, {}, card->durationField()->rect().center());
+        QTRY_VERIFY(!description->hasFocus());
+        QVERIFY(s.settle());
+        QCOMPARE(s.stored(QStringLiteral("long"))->description, longText);
+        QVERIFY(s.model->pendingIds().isEmpty());
+        QCOMPARE(s.h.server.requestCount(Route::Push), pushes);
+        QCOMPARE(description->text(), longText);
+    }
+
     void theDateChipMovesToThePickedDay()
     {
         EditSession s;
