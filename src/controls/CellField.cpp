@@ -60,7 +60,9 @@ bool CellField::event(QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         if (const std::optional<End> how = endOf(key)) {
             key->accept();
-            if (event->type() == QEvent::KeyPress)
+            // A held Return ends the edit once; its repeats would open the
+            // cell again and end that edit too.
+            if (event->type() == QEvent::KeyPress && !(key->isAutoRepeat() && *how == End::enter))
                 report(*how);
             return true;
         }

@@ -422,7 +422,9 @@ bool ElapsedField::eventFilter(QObject *watched, QEvent *event)
     case QEvent::KeyPress: {
         auto *key = static_cast<QKeyEvent *>(event);
         if (isReturn(key)) {
-            onReturn();
+            // Return starts a timer: once per press, however long it is held.
+            if (!key->isAutoRepeat())
+                onReturn();
             return true;
         }
         if (plainKey(key, Qt::Key_Escape)) {

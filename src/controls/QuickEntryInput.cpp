@@ -169,6 +169,12 @@ bool QuickEntryInput::event(QEvent *event)
 {
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
         const auto *keyEvent = static_cast<QKeyEvent *>(event);
+        // Return submits once per press: a held key would submit the emptied
+        // line again (an empty timer) or take a suggestion after another.
+        if (keyEvent->isAutoRepeat() && (keyEvent->key() == Qt::Key_Return || keyEvent->key() == Qt::Key_Enter)) {
+            event->accept();
+            return true;
+        }
         if (const std::optional<QuickEntryState::Key> key = suggestionKey(keyEvent)) {
             if (m_dirty)
                 refresh();

@@ -112,18 +112,23 @@ void MainWindow::makeMenus()
     m_checkForUpdates->setEnabled(false);
     m_settings = app->addAction(QStringLiteral("Settings…"));
     m_settings->setShortcut(keySequence(Shortcut::settings));
+    m_settings->setAutoRepeat(false);
     m_settings->setEnabled(false);
     app->addSeparator();
     QAction *quit = app->addAction(QStringLiteral("Quit Kestrelmoor"));
     quit->setShortcut(keySequence(Shortcut::quit));
+    quit->setAutoRepeat(false);
     connect(quit, &QAction::triggered, qApp, &QApplication::quit);
 
     QMenu *edit = menuBar()->addMenu(QStringLiteral("Edit"));
     m_undo = edit->addAction(QStringLiteral("Undo"));
     m_undo->setShortcut(keySequence(Shortcut::undo));
+    // Held, Ctrl+Z would undo everything there is, one repeat at a time.
+    m_undo->setAutoRepeat(false);
     connect(m_undo, &QAction::triggered, m_undoManager, &UndoManager::undo);
     m_redo = edit->addAction(QStringLiteral("Redo"));
     m_redo->setShortcut(keySequence(Shortcut::redo));
+    m_redo->setAutoRepeat(false);
     connect(m_redo, &QAction::triggered, m_undoManager, &UndoManager::redo);
     connect(m_undoManager, &UndoManager::changed, this, &MainWindow::followUndo);
     followUndo();

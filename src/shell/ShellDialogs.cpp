@@ -103,7 +103,14 @@ IdleMonitor::Ask idleQuestionBox()
         QPushButton *discardAndStop = box->addButton(texts.at(2), QMessageBox::DestructiveRole);
         box->setDefaultButton(keep);
         box->setEscapeButton(keep);
+        // Blocking every window of ours until answered, and kept above them
+        // (the timer panel stays on top too; a modal dialog is the whole
+        // application's transient, which window managers keep above it).
+        // Shown, not open(): open() makes a box window-modal, and one
+        // without a parent then blocks nothing.
         box->setWindowModality(Qt::ApplicationModal);
+        // After the modality: a message box sets its window flags anew with it.
+        box->setWindowFlag(Qt::WindowStaysOnTopHint);
         // Any way of closing it but the two discard buttons keeps the time.
         QObject::connect(box, &QMessageBox::finished, box, [=] {
             const QAbstractButton *clicked = box->clickedButton();
@@ -111,7 +118,7 @@ IdleMonitor::Ask idleQuestionBox()
                     : clicked == discardAndStop  ? IdleAnswer::DiscardAndStop
                                                  : IdleAnswer::KeepIt);
         });
-        box->open();
+        box->show();
         box->raise();
         box->activateWindow();
     };

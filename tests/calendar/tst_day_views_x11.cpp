@@ -12,6 +12,7 @@
 #include "controls/Popover.h"
 #include "controls/QuickEntryInput.h"
 #include "model/EditFixture.h"
+#include "support/HeldKey.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -227,6 +228,23 @@ private slots:
         // The draft itself is left as it was; the latest start is on top.
         QCOMPARE(s.model->draft().description, QStringLiteral("Typed for the next timer"));
         QCOMPARE(day->cards().front()->entry().startAt, t(10) - 86400);
+    }
+
+    void aHeldCtrlNAddsOneEntry()
+    {
+        EditSession s;
+        QVERIFY(s.start());
+        auto *day = new DayListView(*s.model, &s.undo);
+        day->setDay(QStringLiteral("2024-03-04"));
+        auto w = window(day);
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QTRY_VERIFY(day->emptyView()->isVisible());
+        heldKey::press(w.get(), Qt::Key_N, Qt::ControlModifier);
+        QTRY_COMPARE(day->cards().size(), size_t(1));
+        heldKey::repeatAndRelease(w.get(), Qt::Key_N, Qt::ControlModifier);
+        QVERIFY(s.settle());
+        QCOMPARE(s.liveStored().size(), size_t(1));
+        QCOMPARE(day->cards().size(), size_t(1));
     }
 
     void theHostsSelectionScrollsItsCardToTheMiddle()

@@ -2,6 +2,7 @@
 // Return on the quick-entry line, the dock's items and popover following the
 // timer, and typing in the composer surviving the clock.
 #include "TimerWindows.h"
+#include "support/HeldKey.h"
 #include "timer/DraftCommit.h"
 #include "timer/QuickEntryField.h"
 #include "timer/StartStopButton.h"
@@ -67,6 +68,35 @@ private slots:
         QTest::keyClick(&other, Qt::Key_Return, Qt::ControlModifier);
         QVERIFY(!DraftCommit::of(s.model.get())->busy());
         QVERIFY(!s.model->running());
+    }
+
+    void aHeldReturnLogsOnceAndStartsNothing()
+    {
+        EditSession s;
+        QVERIFY(s.start());
+        TimerDock dock(s.model.get(), &s.undo);
+        dock.resize(960, TimerDock::dockHeight);
+        QVERIFY(showActive(dock));
+        QLineEdit *line = dock.quickEntry()->lineEdit();
+        line->setFocus();
+
+        // Ctrl+Return, then Return alone, held on a line that logs time: the
+        // time is logged once, and the repeats on the emptied line start no timer.
+        size_t entries = 0;
+        for (const Qt::KeyboardModifiers modifiers :
+            {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::KeyboardModifiers()}) {
+            QTest::keyClicks(line, QStringLiteral("Call with Globex 1h"));
+            heldKey::press(line, Qt::Key_Return, modifiers);
+            ++entries;
+            QTRY_COMPARE(s.liveStored().size(), entries);
+            QTRY_COMPARE(line->text(), QString());
+            QTRY_VERIFY(!DraftCommit::of(s.model.get())->busy());
+            heldKey::repeatAndRelease(line, Qt::Key_Return, modifiers);
+            QVERIFY(!DraftCommit::of(s.model.get())->busy());
+            QVERIFY(s.settle());
+            QVERIFY(!s.model->running());
+            QCOMPARE(s.liveStored().size(), entries);
+        }
     }
 
     void aSecondReturnWhileACommitWaitsLogsNothingTwice()
