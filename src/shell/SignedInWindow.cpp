@@ -1,5 +1,6 @@
 #include "shell/SignedInWindow.h"
 
+#include "controls/DatePicker.h"
 #include "controls/Fonts.h"
 #include "controls/Icons.h"
 #include "controls/PlainText.h"
@@ -13,7 +14,6 @@
 
 #include <QAction>
 #include <QButtonGroup>
-#include <QCalendarWidget>
 #include <QDesktopServices>
 #include <QEvent>
 #include <QFontMetrics>
@@ -397,10 +397,14 @@ void SignedInWindow::pickDate()
     }
     auto *popover = new Popover(this);
     popover->setAttribute(Qt::WA_DeleteOnClose);
-    auto *calendar = new QCalendarWidget;
+    auto *content = new QWidget;
+    auto *padding = new QVBoxLayout(content);
+    padding->setContentsMargins(12, 12, 12, 12);
+    auto *calendar = new DatePicker(content);
+    padding->addWidget(calendar);
     calendar->setObjectName(QStringLiteral("datePicker"));
     calendar->setAccessibleName(QStringLiteral("Date"));
-    calendar->setContentsMargins(12, 12, 12, 12);
+    calendar->setWeekStart(m_model->weekStart());
     calendar->setSelectedDate(QDate::fromString(m_context->shownDay, Qt::ISODate));
     const auto picked = [this, popover](QDate date) {
         // The picked date names the day directly: no zone arithmetic.
@@ -410,7 +414,7 @@ void SignedInWindow::pickDate()
     // A click on a day, or Return on the day the arrow keys moved to.
     connect(calendar, &QCalendarWidget::clicked, this, picked);
     connect(calendar, &QCalendarWidget::activated, this, picked);
-    popover->setContent(calendar);
+    popover->setContent(content);
     m_datePopover = popover;
     QWidget *anchor = m_toolBar->widgetForAction(m_goToDate);
     popover->open(anchor ? anchor : m_toolBar, Popover::Edge::bottom);
