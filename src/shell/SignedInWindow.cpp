@@ -7,6 +7,7 @@
 #include "controls/Popover.h"
 #include "controls/Shortcuts.h"
 #include "controls/Theme.h"
+#include "controls/ThinScrollBar.h"
 #include "controls/ToastBar.h"
 #include "model/AppModel.h"
 #include "shell/ShellSettings.h"
@@ -19,6 +20,8 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QListWidget>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -206,9 +209,26 @@ QWidget *SignedInWindow::makeSidebar()
 
     column->addSpacing(8);
     column->addWidget(caption(QStringLiteral("Start again")));
-    // The rows keep their own height; the room left stays below them.
-    column->addWidget(ViewFactories::startAgainList(m_model));
-    column->addStretch(1);
+    // The rows keep their own height, a wrapped title's second line
+    // included: in a short window the list scrolls rather than squeezing
+    // them. The room left stays below them.
+    auto *rows = new QWidget;
+    auto *rowsColumn = new QVBoxLayout(rows);
+    rowsColumn->setContentsMargins(0, 0, 0, 0);
+    rowsColumn->setSpacing(0);
+    rowsColumn->addWidget(ViewFactories::startAgainList(m_model));
+    rowsColumn->addStretch(1);
+    auto *startAgain = new QScrollArea;
+    startAgain->setObjectName(QStringLiteral("startAgain"));
+    startAgain->setFrameShape(QFrame::NoFrame);
+    startAgain->setWidgetResizable(true);
+    startAgain->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    startAgain->setAutoFillBackground(false);
+    startAgain->viewport()->setAutoFillBackground(false);
+    makeThin(startAgain->verticalScrollBar());
+    startAgain->setWidget(rows);
+    rows->setAutoFillBackground(false); // the scroll area filled it
+    column->addWidget(startAgain, 1);
 
     auto *badgeRow = new QHBoxLayout;
     badgeRow->setContentsMargins(6, 12, 6, 12);
