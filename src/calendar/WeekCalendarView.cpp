@@ -518,8 +518,15 @@ WeekCalendarView::WeekCalendarView(AppModel &model, UndoManager *undoManager, QW
     });
     connect(&model, &AppModel::catalogChanged, m_grid, qOverload<>(&QWidget::update));
     connect(&model, &AppModel::calendarRevealChanged, this, &WeekCalendarView::revealIfRequested);
+    // The popover of a block's editor has the keyboard while it is open;
+    // Delete there, with no field of it typing, deletes the selected block
+    // as it does with the editor closed.
+    connect(m_grid, &EntryCanvas::editorKey, this, [this](QKeyEvent *event) {
+        if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) && handleKey(event))
+            event->accept();
+    });
     connect(m_grid, &EntryCanvas::keysWanted, this, [this] {
-        // A click on empty time gives the calendar the keyboard.
+        // A click on a block or on empty time gives the calendar the keyboard.
         if (QWidget *view = m_keys.view(); view && view->window() && !view->hasFocus())
             view->setFocus(Qt::MouseFocusReason);
     });

@@ -5,6 +5,8 @@
 
 #include <QKeyEvent>
 
+#include <limits>
+
 namespace {
 
 // The keys the field reports instead of acting on them.
@@ -33,6 +35,9 @@ std::optional<CellField::End> endOf(const QKeyEvent *event)
 CellField::CellField(QWidget *parent)
     : QLineEdit(parent)
 {
+    // Any length the model holds: QLineEdit's default maximum would cut a
+    // longer value as it is shown, and the cut text would then be saved.
+    setMaxLength(std::numeric_limits<int>::max());
     setFrame(false);
     setAlignment(Qt::AlignCenter);
     setFont(uiFont(13.5, QFont::Medium, true));

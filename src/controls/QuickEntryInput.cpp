@@ -14,6 +14,8 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 
+#include <limits>
+
 namespace {
 
 // The longest wait for a created tag to reach the catalog.
@@ -48,6 +50,9 @@ QuickEntryInput::QuickEntryInput(AppModel *model, QWidget *parent)
     : QLineEdit(parent)
     , m_model(model)
 {
+    // The whole line, however long (a pasted note ending in a duration):
+    // QLineEdit's default maximum would cut it at 32,767 characters.
+    setMaxLength(std::numeric_limits<int>::max());
     m_panel = new SuggestionPanel(this);
     m_panel->list()->setOnAccept([this](int index) { acceptOption(index); });
     m_panel->list()->setOnHighlight([this](int index) {

@@ -74,6 +74,7 @@ SettingsWindow::SettingsWindow(AppModel *model, Services services, QWidget *pare
 
     connect(model, &AppModel::credentialsChanged, this, &SettingsWindow::followCredentials);
     connect(model, &AppModel::pendingIdsChanged, this, &SettingsWindow::followPending);
+    connect(model, &AppModel::credentialsNotKeptChanged, this, &SettingsWindow::followCredentials);
     followCredentials();
     followPending();
     readSystemState();
@@ -216,6 +217,10 @@ QWidget *SettingsWindow::makeAccount()
     m_server = value(QStringLiteral("Server"));
     m_timeZone = value(QStringLiteral("Time zone"));
     layout->addWidget(facts);
+    m_credentialsNotKept = caption(AppModel::credentialsNotKeptText(), palette::orange);
+    m_credentialsNotKept->setObjectName(QStringLiteral("credentialsNotKept"));
+    m_credentialsNotKept->setWordWrap(true);
+    layout->addWidget(m_credentialsNotKept);
 
     auto *sync = section();
     auto *syncForm = new QFormLayout(sync);
@@ -328,6 +333,7 @@ void SettingsWindow::followCredentials()
         SettingsTexts::accountWeekStartLabel(
             credentials ? std::optional<int>(credentials->me.user.weekStart) : std::nullopt));
     m_account->setCurrentWidget(credentials ? m_accountFacts : m_account->widget(0));
+    m_credentialsNotKept->setVisible(credentials && m_model->credentialsNotKept());
     if (!credentials)
         return;
     const User &user = credentials->me.user;

@@ -331,6 +331,9 @@ void SignedInWindow::sectionShown()
 
 void SignedInWindow::step(int n)
 {
+    // The steps stop at the last day, or week, that has a title.
+    if (!m_nav.canStep(n, m_model->days(), m_model->now(), m_model->weekStart()))
+        return;
     m_nav.step(n, m_model->days(), m_model->now());
     daysMoved();
 }
@@ -353,6 +356,8 @@ void SignedInWindow::daysMoved()
         emit m_context->daysChanged();
     }
     m_today->setEnabled(m_nav.todayEnabled());
+    m_previous->setEnabled(m_nav.canStep(-1, days, now, m_model->weekStart()));
+    m_next->setEnabled(m_nav.canStep(1, days, now, m_model->weekStart()));
     const std::optional<QUrl> url = WindowTexts::webAppURL(m_model->credentials(), m_nav.section);
     m_openInBrowser->setVisible(url.has_value());
     if (url)

@@ -175,6 +175,33 @@ private slots:
         QVERIFY(!window.accountFacts()->isVisible());
     }
 
+    // No keyring kept the sign-in: the Account tab says it ends with the app.
+    void aSignInNoKeyringKeepsIsNotedOnTheAccountTab()
+    {
+        ModelHarness h;
+        h.store->available = false;
+        const auto account = h.server.addAccount();
+        auto model = h.makeModel();
+        SettingsWindow window(model.get(), {});
+        window.present();
+        window.showTab(1);
+        h.browserSignsIn(*model, account.userId);
+        awaitTask(model->signIn(h.server.url().toString()));
+        QTRY_VERIFY(window.accountFacts()->isVisible());
+        QTRY_VERIFY(window.credentialsNotKeptLabel()->isVisible());
+        QCOMPARE(window.credentialsNotKeptLabel()->text(),
+            QStringLiteral("No keyring answered, so your sign-in won't be kept after you quit Kestrelmoor."));
+
+        // A keyring that keeps the next sign-in takes the line away.
+        h.store->available = true;
+        awaitTask(model->signOut());
+        h.browserSignsIn(*model, account.userId, QStringLiteral("code-2"));
+        awaitTask(model->signIn(h.server.url().toString()));
+        QTRY_VERIFY(h.store->stored);
+        QTRY_VERIFY(window.accountFacts()->isVisible());
+        QVERIFY(!window.credentialsNotKeptLabel()->isVisible());
+    }
+
     void signingOutWithAnUnsyncedChange()
     {
         EditSession s;

@@ -8,6 +8,8 @@
 #include "timer/TimerComposer.h"
 #include "timer/TimerDock.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QShortcut>
 
@@ -93,6 +95,31 @@ private slots:
         QCOMPARE(s.h.server.requestCount(Route::CreateTag), 1);
         QVERIFY(!s.model->running());
         QCOMPARE(line->text(), QStringLiteral("Ship it #launch 1h soon"));
+    }
+
+    // A pasted line past QLineEdit's default maximum of 32,767 is read
+    // whole: its closing duration logs the time, no timer starts.
+    void aLongPastedLineLogsItsDuration()
+    {
+        EditSession s;
+        QVERIFY(s.start());
+        TimerDock dock(s.model.get(), &s.undo);
+        dock.resize(960, TimerDock::dockHeight);
+        QVERIFY(showActive(dock));
+        QLineEdit *line = dock.quickEntry()->lineEdit();
+        line->setFocus();
+        const QString notes = QStringLiteral("Notes ").repeated(6667) + QStringLiteral("tail");
+        QCOMPARE(notes.size(), 40006);
+        QGuiApplication::clipboard()->setText(notes + QStringLiteral(" 30m"));
+        QTest::keyClick(line, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(line->text().size(), 40010);
+        QTest::keyClick(line, Qt::Key_Return);
+        QTRY_COMPARE(s.liveStored().size(), size_t(1));
+        QVERIFY(s.settle());
+        const TimeEntry logged = s.liveStored().front();
+        QVERIFY(!s.model->running());
+        QCOMPARE(logged.endAt.value_or(0) - logged.startAt, 1800);
+        QCOMPARE(logged.description, notes);
     }
 
     void theDockFollowsTheTimer()
