@@ -39,6 +39,10 @@ const GridFonts &gridFonts()
 
 WeekGridCanvas::WeekGridCanvas(AppModel &model, UndoManager *undoManager, QWidget *parent)
     : EntryCanvas(model, undoManager, BlockHost::Calendar, parent)
+    // The current time's label may take the whole gutter before it drops its seconds.
+    , m_nowFit(WeekCalendar::nowLabelFit(
+          QLocale(), [](const QString &text) { return QFontMetricsF(gridFonts().now).horizontalAdvance(text); },
+          WeekCalendar::gutter))
 {
 }
 
@@ -105,7 +109,7 @@ void WeekGridCanvas::recompute(bool everything)
         }
     }
     m_today = WeekCalendar::today(m_columns, now, days);
-    m_nowText = m_today ? WeekCalendar::nowLabelText(now, days) : QString();
+    m_nowText = m_today ? WeekCalendar::nowLabelText(now, days, m_nowFit.format) : QString();
 
     QRegion extra;
     if (m_today != before || m_nowText != beforeText)
@@ -177,7 +181,7 @@ void WeekGridCanvas::paintEvent(QPaintEvent *event)
     if (nowMinute) {
         p.setFont(fonts.now);
         p.setPen(red);
-        p.drawText(QRectF(0, topMargin + WeekCalendar::nowLabelY(*nowMinute), WeekCalendar::nowLabelWidth, 12),
+        p.drawText(QRectF(0, topMargin + WeekCalendar::nowLabelY(*nowMinute), m_nowFit.width, 12),
             Qt::AlignRight | Qt::AlignVCenter, m_nowText);
     }
 

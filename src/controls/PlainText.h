@@ -9,7 +9,9 @@
 #include <QString>
 
 // A label that never reads its text as rich text. With a line limit it
-// wraps at word boundaries and cuts the last line with "…".
+// wraps at word boundaries and cuts the last line with "…" after a whole
+// word where it can (textFit::elided); a cut text shows whole in the
+// tooltip, unless the label has a tooltip of its own.
 class PlainLabel : public QLabel {
     Q_OBJECT
 
@@ -19,6 +21,10 @@ public:
     // 0 (the default): no limit and no wrapping beyond QLabel's own.
     void setMaximumLines(int lines);
     int maximumLines() const { return m_maximumLines; }
+    // The line limit cuts the text at the label's width.
+    bool isCut() const;
+    // What the label shows: its lines, the last one cut with "…".
+    QStringList shownLines() const { return layOut(contentsRect().width()).texts; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -26,12 +32,14 @@ public:
     int heightForWidth(int width) const override;
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
     struct Lines {
         QStringList texts; // the shown lines, the last one elided when cut
         int height = 0;
+        bool cut = false;
     };
     Lines layOut(int width) const;
 

@@ -1,11 +1,13 @@
 #include "shell/SignedInWindow.h"
 
+#include "controls/DatePicker.h"
 #include "controls/Fonts.h"
 #include "controls/Icons.h"
 #include "controls/PlainText.h"
 #include "controls/Popover.h"
 #include "controls/Shortcuts.h"
 #include "controls/Theme.h"
+#include "controls/ThinScrollBar.h"
 #include "controls/ToastBar.h"
 #include "model/AppModel.h"
 #include "shell/ShellSettings.h"
@@ -13,13 +15,14 @@
 
 #include <QAction>
 #include <QButtonGroup>
-#include <QCalendarWidget>
 #include <QDesktopServices>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QListWidget>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -217,9 +220,26 @@ QWidget *SignedInWindow::makeSidebar()
 
     column->addSpacing(8);
     column->addWidget(caption(QStringLiteral("Start again")));
-    // The rows keep their own height; the room left stays below them.
-    column->addWidget(ViewFactories::startAgainList(m_model));
-    column->addStretch(1);
+    // The rows keep their own height, a wrapped title's second line
+    // included: in a short window the list scrolls rather than squeezing
+    // them. The room left stays below them.
+    auto *rows = new QWidget;
+    auto *rowsColumn = new QVBoxLayout(rows);
+    rowsColumn->setContentsMargins(0, 0, 0, 0);
+    rowsColumn->setSpacing(0);
+    rowsColumn->addWidget(ViewFactories::startAgainList(m_model));
+    rowsColumn->addStretch(1);
+    auto *startAgain = new QScrollArea;
+    startAgain->setObjectName(QStringLiteral("startAgain"));
+    startAgain->setFrameShape(QFrame::NoFrame);
+    startAgain->setWidgetResizable(true);
+    startAgain->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    startAgain->setAutoFillBackground(false);
+    startAgain->viewport()->setAutoFillBackground(false);
+    makeThin(startAgain->verticalScrollBar());
+    startAgain->setWidget(rows);
+    rows->setAutoFillBackground(false); // the scroll area filled it
+    column->addWidget(startAgain, 1);
 
     auto *badgeRow = new QHBoxLayout;
     badgeRow->setContentsMargins(6, 12, 6, 12);
@@ -440,10 +460,14 @@ void SignedInWindow::pickDate()
     }
     auto *popover = new Popover(this);
     popover->setAttribute(Qt::WA_DeleteOnClose);
-    auto *calendar = new QCalendarWidget;
+    auto *content = new QWidget;
+    auto *padding = new QVBoxLayout(content);
+    padding->setContentsMargins(12, 12, 12, 12);
+    auto *calendar = new DatePicker(content);
+    padding->addWidget(calendar);
     calendar->setObjectName(QStringLiteral("datePicker"));
     calendar->setAccessibleName(QStringLiteral("Date"));
-    calendar->setContentsMargins(12, 12, 12, 12);
+    calendar->setWeekStart(m_model->weekStart());
     calendar->setSelectedDate(QDate::fromString(m_context->shownDay, Qt::ISODate));
     const auto picked = [this, popover](QDate date) {
         // The picked date names the day directly: no zone arithmetic.
@@ -453,7 +477,7 @@ void SignedInWindow::pickDate()
     // A click on a day, or Return on the day the arrow keys moved to.
     connect(calendar, &QCalendarWidget::clicked, this, picked);
     connect(calendar, &QCalendarWidget::activated, this, picked);
-    popover->setContent(calendar);
+    popover->setContent(content);
     m_datePopover = popover;
     QWidget *anchor = m_toolBar->widgetForAction(m_goToDate);
     popover->open(anchor ? anchor : m_toolBar, Popover::Edge::bottom);
