@@ -11,7 +11,8 @@ libbenchmark-dev libsimdjson-dev libicu-dev
 xdg-utils desktop-file-utils"
 
 if [ "${1:-}" = "--test" ]; then
-  PACKAGES="$PACKAGES xvfb xauth fonts-dejavu-core dbus gnome-keyring libsecret-1-0 trayer unicode-data"
+  PACKAGES="$PACKAGES xvfb xauth fonts-dejavu-core dbus gnome-keyring libsecret-1-0 trayer unicode-data
+  libglib2.0-bin appstream dpkg-dev file"
 fi
 
 missing=""

@@ -21,7 +21,9 @@ namespace {
 
 constexpr double hourLabelWidth = 40;
 constexpr double hourLineX = 46;
-constexpr double nowLabelWidth = 44;
+// The current time's label may grow up to the blocks' edge before it drops
+// its seconds.
+constexpr double widestNowLabel = DayTimelineLayout::canvasInset;
 
 const QFont &hourFont()
 {
@@ -42,6 +44,9 @@ const QFont &nowFont()
 DayTimelineCanvas::DayTimelineCanvas(AppModel &model, UndoManager *undoManager, double hourHeight, QWidget *parent)
     : EntryCanvas(model, undoManager, BlockHost::Timeline, parent)
     , m_hourHeight(hourHeight)
+    , m_nowFit(WeekCalendar::nowLabelFit(
+          QLocale(), [](const QString &text) { return QFontMetricsF(nowFont()).horizontalAdvance(text); },
+          widestNowLabel))
 {
 }
 
@@ -126,7 +131,7 @@ void DayTimelineCanvas::relayout(const QRegion &extra)
 
     QRegion dirty = extra;
     const double nowY = DayTimelineLayout::nowY(now, start, m_hours.startHour, m_hourHeight, today);
-    const QString nowText = today ? WeekCalendar::nowLabelText(now, days) : QString();
+    const QString nowText = today ? WeekCalendar::nowLabelText(now, days, m_nowFit.format) : QString();
     if (nowY != m_nowY || nowText != m_nowText) {
         dirty += nowStrip(m_nowY);
         dirty += nowStrip(nowY);
@@ -205,11 +210,11 @@ void DayTimelineCanvas::paintEvent(QPaintEvent *event)
         const QColor red = colorOf(palette::red);
         p.setFont(nowFont());
         p.setPen(red);
-        p.drawText(QRectF(0, y - 5, nowLabelWidth, 10), Qt::AlignRight | Qt::AlignVCenter, m_nowText);
+        p.drawText(QRectF(0, y - 5, m_nowFit.width, 10), Qt::AlignRight | Qt::AlignVCenter, m_nowText);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(red);
-        const double dotLeft = nowLabelWidth + 3;
+        const double dotLeft = m_nowFit.width + 3;
         p.drawEllipse(QRectF(dotLeft, y - 3.5, 7, 7));
         p.fillRect(QRectF(dotLeft + 7, y - 0.5, std::max(0.0, right - dotLeft - 7), 1), red);
     }

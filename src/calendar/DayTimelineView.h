@@ -12,6 +12,7 @@
 
 #include "calendar/DayTimelineLayout.h"
 #include "calendar/EntryCanvas.h"
+#include "calendar/WeekCalendar.h"
 
 #include <QWidget>
 
@@ -72,6 +73,7 @@ private:
     DayTimelineLayout::HourRange m_hours;
     double m_nowY = DayTimelineLayout::offCanvas;
     QString m_nowText;
+    WeekCalendar::NowLabelFit m_nowFit;
 };
 
 class DayTimelineView : public QWidget {

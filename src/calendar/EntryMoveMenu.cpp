@@ -1,6 +1,7 @@
 #include "calendar/EntryMoveMenu.h"
 
 #include "calendar/DayText.h"
+#include "controls/DatePicker.h"
 #include "controls/Fonts.h"
 #include "controls/Icons.h"
 #include "controls/PlainText.h"
@@ -88,9 +89,8 @@ void EntryDayChip::open()
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(8);
-    auto *calendar = new QCalendarWidget(content);
-    calendar->setGridVisible(false);
-    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    auto *calendar = new DatePicker(content);
+    calendar->setWeekStart(m_model->weekStart());
     calendar->setSelectedDate(EntryActions::chipDate(m_entry, m_model->days()));
     calendar->setAccessibleName(QStringLiteral("Day"));
     column->addWidget(calendar);

@@ -78,6 +78,57 @@ QString nowLabelText(qint64 now, const Days &days)
     return clockTime(now, days.timeZone()).replace(u' ', QChar(0x202F));
 }
 
+QString formatWithoutSeconds(const QString &format)
+{
+    QString out;
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format.at(i);
+        if (c == u'\'') {
+            quoted = !quoted;
+            out += c;
+            continue;
+        }
+        if (!quoted && c == u's') {
+            // The seconds go with the separator written just before them.
+            while (!out.isEmpty() && !out.back().isLetter() && out.back() != u'\'')
+                out.chop(1);
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+NowLabelFit nowLabelFit(const QLocale &locale, const std::function<double(const QString &)> &measure, double most)
+{
+    const auto widest = [&](const QString &format) {
+        double width = 0;
+        // Every hour (its digits and its day period), with minutes and
+        // seconds in each pair of equal digits: whatever digit is widest.
+        for (int hour = 0; hour < 24; ++hour) {
+            for (int digits : {0, 11, 22, 33, 44, 55, 58, 59}) {
+                QString text = locale.toString(QTime(hour, digits, digits), format);
+                text.replace(u' ', QChar(0x202F));
+                width = std::max(width, measure(text));
+            }
+        }
+        return std::ceil(width);
+    };
+    const QString format = locale.timeFormat(QLocale::ShortFormat);
+    const double width = widest(format);
+    if (width <= most)
+        return {format, std::max(nowLabelWidth, width)};
+    const QString shorter = formatWithoutSeconds(format);
+    return {shorter, std::max(nowLabelWidth, widest(shorter))};
+}
+
+QString nowLabelText(qint64 now, const Days &days, const QString &format)
+{
+    const QTime time = QDateTime::fromSecsSinceEpoch(now, days.timeZone()).time();
+    return QLocale().toString(time, format).replace(u' ', QChar(0x202F));
+}
+
 QStringList dates(const QString &weekStart, const Days &days)
 {
     QStringList keys;

@@ -18,11 +18,13 @@
 #include "domain/TimeEntry.h"
 #include "model/ModelTypes.h"
 
+#include <QLocale>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
 #include <Qt>
 
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -65,6 +67,23 @@ double nowMarkerY(double nowMinute);
 // The clock time of now with narrow no-break spaces: "9:05 AM" (the
 // calendar's and the day timeline's current-time label).
 QString nowLabelText(qint64 now, const Days &days);
+
+// How the current-time label fits its frame in a locale: the time format it
+// is written in and the frame's width. The frame is as wide as the widest
+// text that format makes over a day (never narrower than nowLabelWidth);
+// when that is wider than `most` (a 24-hour locale whose short time carries
+// seconds, "18:51:08"), the format without its seconds is used instead.
+struct NowLabelFit {
+    QString format; // a QLocale time format
+    double width = nowLabelWidth;
+
+    friend bool operator==(const NowLabelFit &, const NowLabelFit &) = default;
+};
+NowLabelFit nowLabelFit(const QLocale &locale, const std::function<double(const QString &)> &measure, double most);
+// A QLocale time format without its seconds and the separator before them.
+QString formatWithoutSeconds(const QString &format);
+// The label in a fitted format, with narrow no-break spaces.
+QString nowLabelText(qint64 now, const Days &days, const QString &format);
 
 // ---- columns ----
 

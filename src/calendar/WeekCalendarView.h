@@ -66,6 +66,7 @@ private:
     std::vector<WeekCalendar::Column> m_columns;
     std::optional<WeekCalendar::Today> m_today;
     QString m_nowText;
+    WeekCalendar::NowLabelFit m_nowFit;
 };
 
 class WeekCalendarView : public QWidget {

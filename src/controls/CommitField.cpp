@@ -8,6 +8,7 @@
 #include <QPainterPath>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -24,6 +25,9 @@ bool isEscape(const QKeyEvent *event)
 CommitField::CommitField(QWidget *parent)
     : QLineEdit(parent)
 {
+    // Any length the model holds: QLineEdit's default maximum would cut a
+    // longer value as it is shown, and the cut text would then be saved.
+    setMaxLength(std::numeric_limits<int>::max());
     setFrame(false);
     // 5 × 3 pixels around the text: QLineEdit keeps 2 × 1 of its own.
     setTextMargins(3, 2, 3, 2);
@@ -40,7 +44,19 @@ void CommitField::setValue(const QString &value)
 {
     m_value = value;
     if (!m_editing && text() != value)
-        setText(value);
+        showFromStart(value);
+}
+
+void CommitField::showFromStart(const QString &text)
+{
+    if (this->text() != text)
+        setText(text);
+    // setText leaves the caret at the end, and the line scrolls to the caret:
+    // a text longer than the field would read from its end. At rest the
+    // caret sits at the logical start, which is the right edge of a
+    // right-to-left text.
+    deselect();
+    setCursorPosition(0);
 }
 
 QSize CommitField::sizeHint() const
@@ -82,7 +98,7 @@ bool CommitField::event(QEvent *event)
 void CommitField::keyPressEvent(QKeyEvent *event)
 {
     if (isEscape(event)) {
-        setText(m_value);
+        showFromStart(m_value);
         m_editing = false;
         m_accepted.reset();
         clearFocus();
@@ -118,10 +134,10 @@ void CommitField::focusOutEvent(QFocusEvent *event)
     m_accepted.reset();
     if (acceptedByReturn) {
         // Already applied: show what the model made of it.
-        if (text() != m_value)
-            setText(m_value);
+        showFromStart(m_value);
     } else {
         commitText();
+        showFromStart(text());
     }
     update();
 }

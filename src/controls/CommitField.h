@@ -11,6 +11,9 @@
 // running entry would otherwise be applied a second time, minutes later).
 // The field's own context menu or a switch to another window does not count
 // as leaving it.
+//
+// At rest a text longer than the field shows its start (its right end for a
+// right-to-left text); the line scrolls only while it is edited.
 
 #include <QLineEdit>
 
@@ -50,6 +53,8 @@ private:
     // Hands the text to the host unless it is the stored value; true when
     // the host accepted it.
     bool commitText();
+    // Shows `text` at rest: from its start, unscrolled.
+    void showFromStart(const QString &text);
 
     QString m_value;
     Commit m_commit;

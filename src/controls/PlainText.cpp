@@ -1,9 +1,13 @@
 #include "controls/PlainText.h"
 
+#include "controls/TextFit.h"
+
+#include <QHelpEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QToolTip>
 
 #include <cmath>
 
@@ -40,7 +44,10 @@ PlainLabel::Lines PlainLabel::layOut(int width) const
         if (out.texts.size() + 1 == m_maximumLines) {
             // The last line allowed takes the rest of the text, cut with "…" when it does not fit.
             const QString rest = text().mid(line.textStart()).simplified();
-            out.texts.append(metrics.elidedText(rest, Qt::ElideRight, width));
+            const QString shown = textFit::elided(
+                rest, width, [&metrics](const QString &t) { return metrics.horizontalAdvance(t); });
+            out.cut = shown != rest;
+            out.texts.append(shown);
             break;
         }
         out.texts.append(text().mid(line.textStart(), line.textLength()).trimmed());
@@ -50,6 +57,21 @@ PlainLabel::Lines PlainLabel::layOut(int width) const
         out.texts.append(QString());
     out.height = int(std::ceil(lineHeight * out.texts.size()));
     return out;
+}
+
+bool PlainLabel::isCut() const
+{
+    return m_maximumLines > 0 && layOut(contentsRect().width()).cut;
+}
+
+bool PlainLabel::event(QEvent *event)
+{
+    // A cut text shows whole in its tooltip, unless the label has one of its own.
+    if (event->type() == QEvent::ToolTip && toolTip().isEmpty() && isCut()) {
+        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), toolTipText(text()), this);
+        return true;
+    }
+    return QLabel::event(event);
 }
 
 bool PlainLabel::hasHeightForWidth() const
@@ -114,6 +136,13 @@ QString menuText(const QString &text)
     QString out = text;
     out.replace(u'&', QStringLiteral("&&"));
     return out;
+}
+
+void setButtonText(QAbstractButton *button, const QString &text)
+{
+    button->setText(text);
+    // setText() grabbed the mnemonic as the button's shortcut; let it go.
+    button->setShortcut(QKeySequence());
 }
 
 QString toolTipText(const QString &text)

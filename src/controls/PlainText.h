@@ -4,11 +4,14 @@
 // server texts, toast messages) are always shown as they were typed: never
 // read as rich text, never as a mnemonic.
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QString>
 
 // A label that never reads its text as rich text. With a line limit it
-// wraps at word boundaries and cuts the last line with "…".
+// wraps at word boundaries and cuts the last line with "…" after a whole
+// word where it can (textFit::elided); a cut text shows whole in the
+// tooltip, unless the label has a tooltip of its own.
 class PlainLabel : public QLabel {
     Q_OBJECT
 
@@ -18,6 +21,10 @@ public:
     // 0 (the default): no limit and no wrapping beyond QLabel's own.
     void setMaximumLines(int lines);
     int maximumLines() const { return m_maximumLines; }
+    // The line limit cuts the text at the label's width.
+    bool isCut() const;
+    // What the label shows: its lines, the last one cut with "…".
+    QStringList shownLines() const { return layOut(contentsRect().width()).texts; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -25,12 +32,14 @@ public:
     int heightForWidth(int width) const override;
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
     struct Lines {
         QStringList texts; // the shown lines, the last one elided when cut
         int height = 0;
+        bool cut = false;
     };
     Lines layOut(int width) const;
 
@@ -40,6 +49,11 @@ private:
 // A data text as the title of a menu or an action: every "&" doubled, so
 // "R&D" shows as typed instead of "RD" with a mnemonic.
 QString menuText(const QString &text);
+
+// Gives a painted button the title it shows as typed. A button's text with
+// "&" in it otherwise takes the next letter as its keyboard mnemonic (a tag
+// "R&D" would answer Alt+D). The button keeps no other shortcut.
+void setButtonText(QAbstractButton *button, const QString &text);
 
 // A data text as a tooltip: marked up as an escaped paragraph, so that
 // "<b>" and "&amp;" show as typed (a tooltip guesses rich text by itself).

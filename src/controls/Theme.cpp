@@ -1,10 +1,13 @@
 #include "controls/Theme.h"
 
+#include "controls/ThemeStyle.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QPointer>
 #include <QSettings>
 #include <QTimer>
+#include <QToolTip>
 #include <QWidget>
 
 std::optional<Appearance> appearanceFromRawValue(QStringView raw)
@@ -59,6 +62,15 @@ QColor withOpacity(QColor color, qreal opacity)
 
 // ---- the theme ----
 
+namespace {
+
+// The classes a platform theme may give a palette of their own.
+constexpr const char *themedWidgetClasses[] = {"QToolButton", "QAbstractButton", "QCheckBox", "QRadioButton",
+    "QHeaderView", "QAbstractItemView", "QMessageBoxLabel", "QTabBar", "QLabel", "QGroupBox", "QMenu", "QMenuBar",
+    "QTextEdit", "QTextControl", "QLineEdit", "QComboBox", "QAbstractSpinBox", "QCalendarWidget"};
+
+} // namespace
+
 Theme &Theme::instance()
 {
     // Parented to the application, so it goes before the application does.
@@ -99,7 +111,16 @@ void Theme::apply()
     m_scheme = scheme;
 
     m_applying = true;
-    QApplication::setPalette(widgetPalette(scheme));
+    if (!m_applied && !qobject_cast<ThemeStyle *>(QApplication::style()))
+        QApplication::setStyle(new ThemeStyle(QApplication::style()->name()));
+    const QPalette palette = widgetPalette(scheme);
+    QApplication::setPalette(palette);
+    // A platform theme may give classes of widgets palettes of their own
+    // (a message box's text, menus, labels, tabs), which would keep the
+    // desktop's colours in our windows and dialogs: ours covers them all.
+    for (const char *className : themedWidgetClasses)
+        QApplication::setPalette(palette, className);
+    QToolTip::setPalette(palette);
     m_applying = false;
     m_applied = true;
 

@@ -72,7 +72,8 @@ void ToastBar::dismiss()
 void ToastBar::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    paintGlass(p, QRectF(rect()), 12);
+    // Opaque where no compositor blends glass: the cards behind would read through.
+    paintGlass(p, QRectF(rect()), 12, compositorRunning() ? glassOpacity : 1.0);
 }
 
 void ToastBar::enterEvent(QEnterEvent *event)

@@ -1,11 +1,13 @@
 #include "shell/SignedInWindow.h"
 
+#include "controls/DatePicker.h"
 #include "controls/Fonts.h"
 #include "controls/Icons.h"
 #include "controls/PlainText.h"
 #include "controls/Popover.h"
 #include "controls/Shortcuts.h"
 #include "controls/Theme.h"
+#include "controls/ThinScrollBar.h"
 #include "controls/ToastBar.h"
 #include "model/AppModel.h"
 #include "shell/ShellSettings.h"
@@ -13,15 +15,18 @@
 
 #include <QAction>
 #include <QButtonGroup>
-#include <QCalendarWidget>
 #include <QDesktopServices>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QListWidget>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -65,6 +70,7 @@ SignedInWindow::SignedInWindow(AppModel *model, UndoManager *undoManager, std::s
         m_nav.openDay(day, m_model->days(), m_model->now());
         sectionShown();
         daysMoved();
+        giveKeysToSection();
     };
     m_context->step = [this](int n) { step(n); };
     m_context->goToToday = [this] { goToToday(); };
@@ -140,6 +146,7 @@ SignedInWindow::SignedInWindow(AppModel *model, UndoManager *undoManager, std::s
         m_nav.reveal(m_model->calendarReveal(), m_model->days(), m_model->now());
         sectionShown();
         daysMoved();
+        giveKeysToSection();
     });
     connect(model, &AppModel::credentialsChanged, this, &SignedInWindow::daysMoved);
     connect(&Theme::instance(), &Theme::schemeChanged, this, [this] {
@@ -196,14 +203,21 @@ QWidget *SignedInWindow::makeSidebar()
     for (int i = 0; i < 3; ++i)
         m_sections->item(i)->setSizeHint(QSize(0, 30));
     m_sections->item(0)->setToolTip(shortcutText(Shortcut::daySection));
+    // A click picks a section without taking the keyboard (it goes on to the
+    // section); Tab reaches the list, and then its arrows move through the
+    // sections for as long as the person stays in it.
+    m_sections->setFocusPolicy(Qt::TabFocus);
     connect(m_sections, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row < 0) {
             // One section always stays selected.
             m_sections->setCurrentRow(int(m_nav.section));
             return;
         }
-        setSection(allMainSections[size_t(row)]);
+        const bool byKeys = m_sections->hasFocus() && QGuiApplication::mouseButtons() == Qt::NoButton;
+        showSection(allMainSections[size_t(row)], !byKeys);
     });
+    // A click on the section already shown gives it the keyboard back.
+    connect(m_sections, &QListWidget::itemClicked, this, [this] { giveKeysToSection(); });
     column->addWidget(m_sections);
 
     auto *daySection = new QShortcut(keySequence(Shortcut::daySection), this);
@@ -211,9 +225,26 @@ QWidget *SignedInWindow::makeSidebar()
 
     column->addSpacing(8);
     column->addWidget(caption(QStringLiteral("Start again")));
-    // The rows keep their own height; the room left stays below them.
-    column->addWidget(ViewFactories::startAgainList(m_model));
-    column->addStretch(1);
+    // The rows keep their own height, a wrapped title's second line
+    // included: in a short window the list scrolls rather than squeezing
+    // them. The room left stays below them.
+    auto *rows = new QWidget;
+    auto *rowsColumn = new QVBoxLayout(rows);
+    rowsColumn->setContentsMargins(0, 0, 0, 0);
+    rowsColumn->setSpacing(0);
+    rowsColumn->addWidget(ViewFactories::startAgainList(m_model));
+    rowsColumn->addStretch(1);
+    auto *startAgain = new QScrollArea;
+    startAgain->setObjectName(QStringLiteral("startAgain"));
+    startAgain->setFrameShape(QFrame::NoFrame);
+    startAgain->setWidgetResizable(true);
+    startAgain->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    startAgain->setAutoFillBackground(false);
+    startAgain->viewport()->setAutoFillBackground(false);
+    makeThin(startAgain->verticalScrollBar());
+    startAgain->setWidget(rows);
+    rows->setAutoFillBackground(false); // the scroll area filled it
+    column->addWidget(startAgain, 1);
 
     auto *badgeRow = new QHBoxLayout;
     badgeRow->setContentsMargins(6, 12, 6, 12);
@@ -252,6 +283,8 @@ void SignedInWindow::makeToolBar()
 
     m_openInBrowser = m_toolBar->addAction(QStringLiteral("Open in Browser"));
     m_openInBrowser->setShortcut(keySequence(Shortcut::openInBrowser));
+    // A browser tab per press, not one per repeat.
+    m_openInBrowser->setAutoRepeat(false);
     connect(m_openInBrowser, &QAction::triggered, this, [this] {
         if (const auto url = WindowTexts::webAppURL(m_model->credentials(), m_nav.section))
             QDesktopServices::openUrl(*url);
@@ -279,16 +312,41 @@ void SignedInWindow::makeToolBar()
 
     m_timeline = m_toolBar->addAction(QStringLiteral("Hide Timeline"));
     m_timeline->setShortcut(keySequence(Shortcut::toggleTimeline));
+    // Held, it would show and hide the timeline by turns. Moving through
+    // days and weeks may repeat.
+    m_timeline->setAutoRepeat(false);
     connect(m_timeline, &QAction::triggered, this, [this] { m_fitter->toggle(); });
 }
 
 void SignedInWindow::setSection(MainSection section)
 {
-    if (section == m_nav.section)
+    showSection(section, true);
+}
+
+void SignedInWindow::showSection(MainSection section, bool giveKeys)
+{
+    if (section != m_nav.section) {
+        m_nav.section = section;
+        sectionShown();
+        daysMoved();
+    }
+    if (giveKeys)
+        giveKeysToSection();
+}
+
+void SignedInWindow::giveKeysToSection()
+{
+    QWidget *screen = currentScreen();
+    if (!screen)
         return;
-    m_nav.section = section;
-    sectionShown();
-    daysMoved();
+    // The Calendar and the Week hand the keyboard to their key catchers.
+    if (screen->focusProxy()) {
+        screen->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // The Day has no keys of its own: the sidebar at least lets go of the arrows.
+    if (m_sections->hasFocus())
+        m_sections->clearFocus();
 }
 
 void SignedInWindow::sectionShown()
@@ -316,6 +374,9 @@ void SignedInWindow::sectionShown()
 
 void SignedInWindow::step(int n)
 {
+    // The steps stop at the last day, or week, that has a title.
+    if (!m_nav.canStep(n, m_model->days(), m_model->now(), m_model->weekStart()))
+        return;
     m_nav.step(n, m_model->days(), m_model->now());
     daysMoved();
 }
@@ -338,6 +399,8 @@ void SignedInWindow::daysMoved()
         emit m_context->daysChanged();
     }
     m_today->setEnabled(m_nav.todayEnabled());
+    m_previous->setEnabled(m_nav.canStep(-1, days, now, m_model->weekStart()));
+    m_next->setEnabled(m_nav.canStep(1, days, now, m_model->weekStart()));
     const std::optional<QUrl> url = WindowTexts::webAppURL(m_model->credentials(), m_nav.section);
     m_openInBrowser->setVisible(url.has_value());
     if (url)
@@ -402,10 +465,14 @@ void SignedInWindow::pickDate()
     }
     auto *popover = new Popover(this);
     popover->setAttribute(Qt::WA_DeleteOnClose);
-    auto *calendar = new QCalendarWidget;
+    auto *content = new QWidget;
+    auto *padding = new QVBoxLayout(content);
+    padding->setContentsMargins(12, 12, 12, 12);
+    auto *calendar = new DatePicker(content);
+    padding->addWidget(calendar);
     calendar->setObjectName(QStringLiteral("datePicker"));
     calendar->setAccessibleName(QStringLiteral("Date"));
-    calendar->setContentsMargins(12, 12, 12, 12);
+    calendar->setWeekStart(m_model->weekStart());
     calendar->setSelectedDate(QDate::fromString(m_context->shownDay, Qt::ISODate));
     const auto picked = [this, popover](QDate date) {
         // The picked date names the day directly: no zone arithmetic.
@@ -415,7 +482,7 @@ void SignedInWindow::pickDate()
     // A click on a day, or Return on the day the arrow keys moved to.
     connect(calendar, &QCalendarWidget::clicked, this, picked);
     connect(calendar, &QCalendarWidget::activated, this, picked);
-    popover->setContent(calendar);
+    popover->setContent(content);
     m_datePopover = popover;
     QWidget *anchor = m_toolBar->widgetForAction(m_goToDate);
     popover->open(anchor ? anchor : m_toolBar, Popover::Edge::bottom);
@@ -430,6 +497,16 @@ void SignedInWindow::placeOverlay()
     const int height = qMin(hint.height(), m_detail->height());
     m_overlay->setGeometry(0, m_detail->height() - height, m_detail->width(), height);
     m_overlay->raise();
+}
+
+void SignedInWindow::showEvent(QShowEvent *event)
+{
+    QuorvaneBackground::showEvent(event);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    // The window has settled its focus by the time this runs.
+    QTimer::singleShot(0, this, &SignedInWindow::giveKeysToSection);
 }
 
 bool SignedInWindow::eventFilter(QObject *watched, QEvent *event)

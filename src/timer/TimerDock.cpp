@@ -4,6 +4,7 @@
 #include "controls/Glass.h"
 #include "controls/Popover.h"
 #include "controls/ProjectDot.h"
+#include "controls/TextFit.h"
 #include "controls/Theme.h"
 #include "model/AppModel.h"
 #include "model/UndoManager.h"
@@ -14,12 +15,15 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+
+#include <cmath>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr int itemSpacing = 16;
 constexpr int summaryWidth = 300;
+constexpr int lineSpacing = 6;
 constexpr int editorWidth = 380;
 constexpr int editorPadding = 16;
 
@@ -41,7 +45,7 @@ RunningSummaryButton::RunningSummaryButton(QWidget *parent)
     m_title = new ToneLabel(QString(), uiFont(13.5, QFont::DemiBold), palette::textPrimary, this);
     column->addWidget(m_title);
     auto *line = new QHBoxLayout;
-    line->setSpacing(6);
+    line->setSpacing(lineSpacing);
     m_dot = new ProjectDot(QColor(), false, 7, this);
     m_project = new ToneLabel(QString(), uiFont(12), palette::textSecondary, this);
     m_since = new ToneLabel(QString(), uiFont(12), palette::textTertiary, this);
@@ -50,26 +54,70 @@ RunningSummaryButton::RunningSummaryButton(QWidget *parent)
     line->addWidget(m_since);
     line->addStretch(1);
     column->addLayout(line);
-    // One line each: a long description or project is cut, not wrapped.
-    for (ToneLabel *label : {m_title, m_project})
-        label->setMinimumWidth(40);
-    m_project->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // One line each. The description is cut with "…" after a whole word and
+    // shows whole in its tooltip. The project line is fitted by the button
+    // (fitLine), so that the start time follows the shown text at once and
+    // is never cut.
+    m_title->setMaximumLines(1);
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_project->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_since->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 void RunningSummaryButton::setSummary(const RunningSummary &summary, const QColor &dot)
 {
+    const bool resized = summary.title != m_summary.title || summary.projectLabel != m_summary.projectLabel
+        || summary.since != m_summary.since;
     m_summary = summary;
-    const int width = summaryWidth;
-    const QFontMetrics titleMetrics(m_title->font());
-    m_title->setText(titleMetrics.elidedText(summary.title, Qt::ElideRight, width));
-    const QFontMetrics lineMetrics(m_project->font());
-    const int sinceWidth = lineMetrics.horizontalAdvance(summary.since);
-    m_project->setText(
-        lineMetrics.elidedText(summary.projectLabel, Qt::ElideRight, std::max(40, width - 7 - 12 - sinceWidth)));
+    m_title->setText(summary.title);
     m_since->setText(summary.since);
+    if (resized) {
+        fitLine();
+        updateGeometry();
+    }
     m_dot->setColor(dot);
     m_dot->setFilled(summary.hasProject);
     setAccessibleName(summary.title);
+}
+
+int RunningSummaryButton::lineWidth(const QString &project) const
+{
+    const QFontMetricsF metrics(m_project->font());
+    return m_dot->sizeHint().width() + 2 * lineSpacing + int(std::ceil(metrics.horizontalAdvance(project))) + 1
+        + m_since->sizeHint().width();
+}
+
+void RunningSummaryButton::fitLine()
+{
+    const QFontMetricsF metrics(m_project->font());
+    const qreal room = width() - lineWidth(QString());
+    const QString &full = m_summary.projectLabel;
+    const QString shown
+        = textFit::elided(full, room, [&metrics](const QString &text) { return metrics.horizontalAdvance(text); });
+    m_project->setText(shown);
+    m_project->setFixedWidth(int(std::ceil(metrics.horizontalAdvance(shown))) + 1);
+    setPlainToolTip(m_project, shown == full ? QString() : full);
+}
+
+QSize RunningSummaryButton::sizeHint() const
+{
+    const QFontMetricsF title(m_title->font());
+    const int width = std::max(int(std::ceil(title.horizontalAdvance(m_summary.title))) + 1,
+        lineWidth(m_summary.projectLabel));
+    return {std::min(width, summaryWidth), QAbstractButton::sizeHint().height()};
+}
+
+QSize RunningSummaryButton::minimumSizeHint() const
+{
+    // The start time whole, and room for a letter of the project and "…":
+    // the quick-entry line beside it needs its room too.
+    return {lineWidth(QStringLiteral("W\u2026")), QAbstractButton::minimumSizeHint().height()};
+}
+
+void RunningSummaryButton::resizeEvent(QResizeEvent *event)
+{
+    QAbstractButton::resizeEvent(event);
+    fitLine();
 }
 
 void RunningSummaryButton::paintEvent(QPaintEvent *)
@@ -125,6 +173,10 @@ TimerDock::TimerDock(
 {
     setFixedHeight(dockHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Like every glass surface, see-through only where a compositor blends
+    // the desktop; elsewhere the cards scrolling behind would read through
+    // the figures.
+    m_glassOpacity = compositorRunning() ? glassOpacity : 1.0;
     auto *row = new QHBoxLayout(this);
     // The button's shadow margin is part of the padding and spacing.
     row->setContentsMargins(10 - StartStopButton::shadowMargin, 0, 12, 0);
@@ -249,5 +301,5 @@ void TimerDock::closeEditor()
 void TimerDock::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    paintGlass(p, QRectF(rect()), 24);
+    paintGlass(p, QRectF(rect()), 24, m_glassOpacity);
 }

@@ -31,11 +31,23 @@ public:
     explicit RunningSummaryButton(QWidget *parent = nullptr);
     void setSummary(const RunningSummary &summary, const QColor &dot);
     const RunningSummary &summary() const { return m_summary; }
+    ToneLabel *titleLabel() const { return m_title; }
+    ToneLabel *projectLabel() const { return m_project; }
+    ToneLabel *sinceLabel() const { return m_since; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The project line's width with `project` as its text.
+    int lineWidth(const QString &project) const;
+    // The project cut to the room the start time leaves it.
+    void fitLine();
+
     RunningSummary m_summary;
     ToneLabel *m_title = nullptr;
     ProjectDot *m_dot = nullptr;
@@ -99,4 +111,5 @@ private:
     QuickEntryField *m_quickEntry = nullptr;
     QPointer<Popover> m_editor;
     QPointer<TimerComposer> m_editorComposer;
+    qreal m_glassOpacity = 1.0;
 };

@@ -2,6 +2,7 @@
 
 #include "controls/Fonts.h"
 #include "controls/ProjectDot.h"
+#include "controls/TextFit.h"
 #include "model/AppModel.h"
 
 #include <QBoxLayout>
@@ -155,8 +156,9 @@ void ProjectLine::paintEvent(QPaintEvent *)
         p.setPen(colorOf(palette::textTertiary));
         p.drawText(area.adjusted(titleWidth, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, separator() + *m_text.client);
     } else {
-        p.drawText(
-            area, Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(m_text.title, Qt::ElideRight, area.width()));
+        const QString shown = textFit::elided(
+            m_text.title, area.width(), [&metrics](const QString &text) { return metrics.horizontalAdvance(text); });
+        p.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, shown);
     }
 }
 

@@ -94,6 +94,21 @@ void Gallery::settle(int milliseconds)
     while (!deadline.hasExpired());
 }
 
+QImage Gallery::withPopup(QWidget *window, QWidget *popup)
+{
+    const QRect area = window->geometry().united(popup->geometry());
+    QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(colorOf(palette::canvas));
+    QPainter p(&image);
+    p.drawImage(window->geometry().topLeft() - area.topLeft(), window->grab().toImage());
+    // Without a compositor the popup is cut to its shape by a mask, which a grab leaves out.
+    const QPoint at = popup->geometry().topLeft() - area.topLeft();
+    if (!popup->mask().isEmpty())
+        p.setClipRegion(popup->mask().translated(at));
+    p.drawImage(at, popup->grab().toImage());
+    return image;
+}
+
 bool Gallery::focus(QWidget *widget)
 {
     QWidget *window = widget->window();

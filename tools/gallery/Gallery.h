@@ -46,6 +46,9 @@ public:
     static bool focus(QWidget *widget);
     // Lets queued work (observations, deferred steps, repaints) run.
     static void settle(int milliseconds = 30);
+    // A window with a popup over it, as the screen shows them together; the
+    // picture grows where the popup reaches past the window.
+    static QImage withPopup(QWidget *window, QWidget *popup);
 
     // ---- run by main and the stages ----
     void setView(const QString &name) { m_view = name; }

@@ -1,10 +1,12 @@
 // The Day section in the gallery: the day list with its summary and cards
 // (running, billable with its amount, refused with its banner, locked,
-// selected), the empty-day texts, and the gap-fill form in its popover.
+// selected), the date chip's calendar, a card with a long description at
+// its narrowest, the empty-day texts, and the gap-fill form in its popover.
 
 #include "Gallery.h"
 
 #include "calendar/DayListView.h"
+#include "calendar/EntryMoveMenu.h"
 #include "calendar/EntryRowView.h"
 #include "calendar/GapFillView.h"
 #include "controls/Popover.h"
@@ -79,6 +81,45 @@ void renderDayList(Gallery &g)
     }
 }
 
+// The date chip of a finished card, its calendar open.
+void renderDateChip(Gallery &g)
+{
+    g.fixture().reset();
+    DayListView *view = dayList(g, QString::fromLatin1(GalleryFixture::today));
+    GalleryStage stage(g, view, {760, 560}, GalleryStage::Backdrop::background);
+    waitForCards(view);
+    const std::optional<QString> id = entryAt(g, view, 10 * 60 + 45);
+    EntryRowView *card = id ? view->card(*id) : nullptr;
+    if (!card)
+        return;
+    card->dayChip()->click();
+    Gallery::settle(200);
+    if (Popover *popover = card->dayChip()->popover()) {
+        g.save(QStringLiteral("open"), Gallery::withPopup(stage.window(), popover));
+        popover->close();
+        Gallery::settle(60);
+    }
+}
+
+// A card whose description is longer than its field, at its narrowest:
+// the field reads from the start of the text.
+void renderLongDescription(Gallery &g)
+{
+    g.fixture().reset();
+    for (const TimeEntry &stored : g.model().recents()) {
+        if (stored.isRunning() || stored.lockedAt || stored.invoiceId)
+            continue;
+        TimeEntry entry = stored;
+        entry.description = QStringLiteral(
+            "Investigate the checkout failures reported by support since the release, reproduce them against the "
+            "staging pipeline, and coordinate the fix");
+        auto *card = new EntryRowView(g.model(), entry, &g.undoManager());
+        GalleryStage stage(g, card, {card->minimumSizeHint().width(), 0}, GalleryStage::Backdrop::background, 10);
+        stage.shoot("narrowest");
+        return;
+    }
+}
+
 void renderEmptyDay(Gallery &g)
 {
     for (const bool today : {true, false}) {
@@ -129,5 +170,7 @@ const bool dayListRegistered = registerGalleryView("dayList", renderDayList);
 const bool emptyDayRegistered = registerGalleryView("emptyDay", renderEmptyDay);
 const bool entryEditorRegistered = registerGalleryView("entryEditor", renderEntryEditor);
 const bool gapFillRegistered = registerGalleryView("gapFill", renderGapFill);
+const bool dateChipRegistered = registerGalleryView("dateChip", renderDateChip);
+const bool longDescriptionRegistered = registerGalleryView("longDescription", renderLongDescription);
 
 } // namespace

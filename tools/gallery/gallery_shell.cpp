@@ -1,5 +1,6 @@
-// The shell's screens: the sign-in screen in its states, and the signed-in
-// window in each section at its default size and narrow.
+// The shell's screens: the sign-in screen in its states, the signed-in
+// window in each section at its default size, large and narrow, and its
+// go-to-date calendar.
 
 #include "Gallery.h"
 
@@ -9,7 +10,17 @@
 #include "shell/SignInScreen.h"
 #include "shell/SignedInWindow.h"
 
+#include "calendar/DayListView.h"
+#include "controls/Popover.h"
+#include "controls/Theme.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <memory>
 
@@ -74,14 +85,18 @@ MainWindow *freshWindow(Gallery &g, const QTemporaryDir &dir)
     return new MainWindow(&g.model(), settings);
 }
 
-void renderWindow(Gallery &g)
+// A toolbar action of the window by its text.
+QAction *action(SignedInWindow *content, const QString &text)
 {
-    QTemporaryDir dir;
-    auto *window = freshWindow(g, dir);
-    GalleryStage stage(g, window, MainWindow::defaultSize);
-    SignedInWindow *content = window->signedInWindow();
-    if (!content)
-        return;
+    for (QAction *a : content->findChildren<QAction *>()) {
+        if (a->text() == text)
+            return a;
+    }
+    return nullptr;
+}
+
+void shootSections(GalleryStage &stage, SignedInWindow *content)
+{
     const std::pair<MainSection, const char *> sections[] = {
         {MainSection::Day, "day"}, {MainSection::Week, "week"}, {MainSection::Calendar, "calendar"}};
     for (const auto &[section, name] : sections) {
@@ -91,17 +106,84 @@ void renderWindow(Gallery &g)
     }
 }
 
+void renderWindow(Gallery &g)
+{
+    QTemporaryDir dir;
+    auto *window = freshWindow(g, dir);
+    GalleryStage stage(g, window, MainWindow::defaultSize);
+    if (SignedInWindow *content = window->signedInWindow())
+        shootSections(stage, content);
+}
+
+void renderLargeWindow(Gallery &g)
+{
+    QTemporaryDir dir;
+    auto *window = freshWindow(g, dir);
+    GalleryStage stage(g, window, {1600, 1000});
+    if (SignedInWindow *content = window->signedInWindow())
+        shootSections(stage, content);
+}
+
 void renderNarrowWindow(Gallery &g)
 {
     QTemporaryDir dir;
-    GalleryStage stage(g, freshWindow(g, dir), MainWindow::minimumSize);
+    auto *window = freshWindow(g, dir);
+    GalleryStage stage(g, window, MainWindow::minimumSize);
     // The timeline leaves once the width has settled.
     Gallery::settle(600);
     stage.shoot("day");
+    SignedInWindow *content = window->signedInWindow();
+    if (!content)
+        return;
+    // Yesterday's full day scrolled to its end: the last card stays clear of the dock.
+    if (QAction *previous = action(content, QStringLiteral("Previous"))) {
+        previous->trigger();
+        Gallery::settle(400);
+        if (auto *day = content->findChild<DayListView *>()) {
+            QTest::qWaitFor([day] { return day->range().loaded(); }, 3000);
+            Gallery::settle(100);
+            for (QScrollArea *area : day->findChildren<QScrollArea *>())
+                area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        }
+        Gallery::settle(100);
+        stage.shoot("yesterday-end");
+    }
+    content->setSection(MainSection::Week);
+    Gallery::settle(400);
+    stage.shoot("week");
+    content->setSection(MainSection::Calendar);
+    Gallery::settle(400);
+    stage.shoot("calendar");
 }
 
-[[maybe_unused]] const bool registered
-    = registerGalleryView("signIn", renderSignIn) && registerGalleryView("mainWindow", renderWindow)
-    && registerGalleryView("mainWindowNarrow", renderNarrowWindow);
+// The go-to-date calendar open under its button.
+void renderGoToDate(Gallery &g)
+{
+    QTemporaryDir dir;
+    auto *window = freshWindow(g, dir);
+    GalleryStage stage(g, window, MainWindow::defaultSize);
+    SignedInWindow *content = window->signedInWindow();
+    QAction *goToDate = content ? action(content, QStringLiteral("Go to a date")) : nullptr;
+    if (!goToDate)
+        return;
+    goToDate->trigger();
+    Gallery::settle(200);
+    auto *calendar = content->findChild<QCalendarWidget *>(QStringLiteral("datePicker"));
+    if (!calendar) {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (auto *found = top->findChild<QCalendarWidget *>(QStringLiteral("datePicker")))
+                calendar = found;
+        }
+    }
+    if (!calendar)
+        return;
+    g.save(QStringLiteral("open"), Gallery::withPopup(stage.window(), calendar->window()));
+    calendar->window()->close();
+    Gallery::settle(60);
+}
+
+[[maybe_unused]] const bool registered = registerGalleryView("signIn", renderSignIn)
+    && registerGalleryView("mainWindow", renderWindow) && registerGalleryView("mainWindowLarge", renderLargeWindow)
+    && registerGalleryView("mainWindowNarrow", renderNarrowWindow) && registerGalleryView("goToDate", renderGoToDate);
 
 } // namespace

@@ -127,6 +127,12 @@ void renderTimerDock(Gallery &g)
         dock->closeEditor();
     }
     {
+        // As wide as in the narrowest window: the summary line cut with "…", its time whole.
+        GalleryStage stage(
+            g, new TimerDock(&g.model(), &g.undoManager()), {700, 0}, GalleryStage::Backdrop::background, 16);
+        stage.shoot("running-narrow");
+    }
+    {
         // A running entry without description, project or rate.
         const TimeEntry original = *g.model().running();
         TimeEntry bare = original;

@@ -1,0 +1,24 @@
+#pragma once
+
+// The standard widgets' style, with the few parts that must follow the
+// theme's colours in both schemes drawn here. The platform's style (Fusion
+// on most desktops) derives its outlines from the window colour, which in
+// the dark scheme is nearly black: check boxes and the edges of buttons,
+// menus of choices and number fields would vanish into the window. Check
+// boxes and radio buttons are drawn in the palette's colours; the outlines of
+// the other parts are given a colour that shows on a dark window.
+
+#include <QProxyStyle>
+
+class ThemeStyle : public QProxyStyle {
+    Q_OBJECT
+
+public:
+    // Wraps the style of that name (the application's own when empty).
+    explicit ThemeStyle(const QString &baseStyle = QString());
+
+    void drawPrimitive(
+        PrimitiveElement element, const QStyleOption *option, QPainter *painter, const QWidget *widget) const override;
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+        const QWidget *widget) const override;
+};

@@ -1,0 +1,77 @@
+// The timer dock's look: in a narrow window the summary's project line is
+// cut with "…" after a whole word, the project before its client, shows
+// whole in its tooltip, and the start time beside it is never cut; where no
+// compositor blends its glass, nothing behind it shows through.
+#include "TimerWindows.h"
+
+#include "timer/TimerDock.h"
+#include "timer/TimerKit.h"
+
+
+using namespace timerTest;
+
+class DockLookTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QStringLiteral("en_US"))); }
+
+    void theSummaryElidesWithAnEllipsis()
+    {
+        EditSession s;
+        QVERIFY(s.start());
+        TimerDock dock(s.model.get(), &s.undo);
+        // The dock of the narrowest main window.
+        dock.resize(700, TimerDock::dockHeight);
+        QVERIFY(showActive(dock));
+        s.model->startTimer(draftFor(QStringLiteral("Checkout flow"), QStringLiteral("p-web")), noon);
+        RunningSummaryButton *summary = dock.summaryButton();
+        QTRY_VERIFY(summary->isVisible());
+        const QString project = QStringLiteral("Website \u00B7 Globex");
+        QCOMPARE(summary->summary().projectLabel, project);
+
+        // Less room than the line needs: the narrowest dock.
+        dock.resize(dock.minimumSizeHint().width(), TimerDock::dockHeight);
+        ToneLabel *line = summary->projectLabel();
+        QTRY_VERIFY(line->text() != project);
+        QVERIFY2(line->text().endsWith(QChar(0x2026)), qPrintable(line->text()));
+        QVERIFY2(project.startsWith(line->text().chopped(1)), qPrintable(line->text()));
+        QVERIFY(line->width() >= line->fontMetrics().horizontalAdvance(line->text()));
+        // The whole line in the tooltip.
+        QVERIFY2(line->toolTip().contains(project), qPrintable(line->toolTip()));
+        // The start time is whole, right after the shown project.
+        ToneLabel *since = summary->sinceLabel();
+        QCOMPARE(since->text(), summary->summary().since);
+        QTRY_VERIFY(since->width() >= since->fontMetrics().horizontalAdvance(since->text()));
+        QTRY_VERIFY(since->geometry().left() - line->geometry().right() <= 8);
+
+        // Room again: the whole line, and the button's own tooltip.
+        dock.resize(1100, TimerDock::dockHeight);
+        QTRY_COMPARE(line->text(), project);
+        QVERIFY(line->toolTip().isEmpty());
+    }
+
+    void theDockIsOpaqueWithoutACompositor()
+    {
+        // Offscreen there is no compositor, as in many plain X sessions.
+        EditSession s;
+        QVERIFY(s.start());
+        QWidget behind;
+        QPalette red = behind.palette();
+        red.setColor(QPalette::Window, Qt::red);
+        behind.setPalette(red);
+        behind.setAutoFillBackground(true);
+        behind.resize(800, 120);
+        auto *dock = new TimerDock(s.model.get(), &s.undo, {}, &behind);
+        dock->setGeometry(20, 20, 760, TimerDock::dockHeight);
+        behind.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&behind));
+        const QImage image = behind.grab().toImage();
+        // Inside the rounded card, between the button and the figure.
+        const QColor inside = image.pixelColor(20 + 380, 20 + 4);
+        QVERIFY2(inside.red() - inside.green() < 10, qPrintable(inside.name()));
+    }
+};
+
+QTEST_MAIN(DockLookTest)
+#include "tst_dock_look.moc"
