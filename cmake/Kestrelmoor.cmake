@@ -116,6 +116,10 @@ function(kestrel_tests folder)
     target_link_libraries(${target} PRIVATE kestrel_${folder} Qt6::Test ${ARG_LIBS})
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_precompile_headers(${target} REUSE_FROM ${pch_donor})
+    # A test file includes its own moc output: the target's moc compilation
+    # unit is empty, and loading the precompiled header would be all its cost.
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+      PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     kestrel_warnings(${target})
     add_test(NAME ${target} COMMAND ${target})
     # A test whose name ends in "_x11" needs a real X display (Xvfb): pointer,
