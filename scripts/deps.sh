@@ -12,7 +12,8 @@ xdg-utils desktop-file-utils
 mold"
 
 if [ "${1:-}" = "--test" ]; then
-  PACKAGES="$PACKAGES xvfb xauth fonts-dejavu-core dbus gnome-keyring libsecret-1-0 trayer unicode-data"
+  PACKAGES="$PACKAGES xvfb xauth fonts-dejavu-core dbus gnome-keyring libsecret-1-0 trayer unicode-data
+  libglib2.0-bin appstream dpkg-dev file"
 fi
 
 missing=""

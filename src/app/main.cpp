@@ -1,12 +1,26 @@
 #include "shell/KestrelmoorApp.h"
+#include "shell/SeparateHome.h"
 #include "shell/SingleInstance.h"
 
 #include <QApplication>
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 int main(int argc, char *argv[])
 {
+    // Answered before the application is made: it needs no display.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("kestrelmoor %s\n", KESTRELMOOR_VERSION);
+            return 0;
+        }
+    }
+
+    // Before the application reads its folders from the environment.
+    const std::optional<QProcessEnvironment> outside = SeparateHome::apply();
+
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrelmoor"));
     QApplication::setOrganizationName(QStringLiteral("Kestrelmoor"));
@@ -30,6 +44,12 @@ int main(int argc, char *argv[])
         break;
     case SingleInstance::Claim::First:
         break;
+    }
+
+    std::unique_ptr<SeparateHome> separateHome;
+    if (outside) {
+        separateHome = std::make_unique<SeparateHome>(*outside);
+        separateHome->install();
     }
 
     KestrelmoorApp app(AppModel::Environment::production(), &instance);

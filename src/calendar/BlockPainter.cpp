@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace BlockPainter {
 
@@ -56,7 +57,9 @@ const Fonts &fonts()
 
 // The lines a text is drawn as in a box of a given width: wrapped at words
 // into at most `maxLines` lines, the last cut with "…". Laid out once and
-// kept: a week's paint draws hundreds of texts, most of them unchanged.
+// kept: a week's paint draws hundreds of texts, most of them unchanged. The
+// cache hands out shared lines, never a reference into itself, which a later
+// lookup could clear.
 struct Laid {
     std::vector<QStaticText> lines;
     std::vector<double> widths;
@@ -75,9 +78,9 @@ size_t qHash(const LaidKey &key, size_t seed = 0)
     return qHashMulti(seed, key.text, quintptr(key.type), key.width, key.maxLines);
 }
 
-const Laid &laidOut(const QString &raw, const Type &type, double width, int maxLines)
+std::shared_ptr<const Laid> laidOut(const QString &raw, const Type &type, double width, int maxLines)
 {
-    static QHash<LaidKey, Laid> cache;
+    static QHash<LaidKey, std::shared_ptr<const Laid>> cache;
     const LaidKey key {raw, &type, int(std::lround(width * 10)), maxLines};
     if (const auto it = cache.constFind(key); it != cache.cend())
         return *it;
@@ -109,16 +112,17 @@ const Laid &laidOut(const QString &raw, const Type &type, double width, int maxL
         }
         layout.endLayout();
     }
-    Laid laid;
+    auto laid = std::make_shared<Laid>();
     for (const QString &line : std::as_const(lines)) {
         QStaticText staticText(line);
         staticText.setTextFormat(Qt::PlainText);
         staticText.setPerformanceHint(QStaticText::AggressiveCaching);
         staticText.prepare(QTransform(), type.font);
-        laid.lines.push_back(staticText);
-        laid.widths.push_back(type.metrics.horizontalAdvance(line));
+        laid->lines.push_back(staticText);
+        laid->widths.push_back(type.metrics.horizontalAdvance(line));
     }
-    return *cache.insert(key, std::move(laid));
+    cache.insert(key, laid);
+    return laid;
 }
 
 // Draws `text` from the top left of `box` (at most `maxLines` lines, see
@@ -128,14 +132,14 @@ double drawLines(QPainter &p, const QRectF &box, const QString &text, const Type
 {
     if (!(box.width() > 0))
         return 0;
-    const Laid &laid = laidOut(text, type, box.width(), maxLines);
+    const std::shared_ptr<const Laid> laid = laidOut(text, type, box.width(), maxLines);
     const double lineHeight = type.metrics.height();
     p.setFont(type.font);
     p.setPen(color);
     double y = box.top();
-    for (size_t i = 0; i < laid.lines.size(); ++i) {
-        const double x = align.testFlag(Qt::AlignRight) ? box.right() - laid.widths[i] : box.left();
-        p.drawStaticText(QPointF(x, y), laid.lines[i]);
+    for (size_t i = 0; i < laid->lines.size(); ++i) {
+        const double x = align.testFlag(Qt::AlignRight) ? box.right() - laid->widths[i] : box.left();
+        p.drawStaticText(QPointF(x, y), laid->lines[i]);
         y += lineHeight;
     }
     return y - box.top();
@@ -333,8 +337,10 @@ Ends makeEnds(const QRectF &rect, const BlockLook::Shape &shape)
 
 // The ends of the shapes drawn lately: blocks are drawn into images at the
 // same place, so the same few sizes come back, and a path kept also keeps
-// what the raster engine made of it.
-const Ends &endsOf(const QRectF &rect, const BlockLook::Shape &shape)
+// what the raster engine made of it. Handed out as a copy (the path is
+// shared, not copied): a later lookup may clear the cache while a caller
+// still holds what an earlier one gave.
+Ends endsOf(const QRectF &rect, const BlockLook::Shape &shape)
 {
     static QHash<QByteArray, Ends> kept;
     const double values[] {rect.left(), rect.top(), rect.width(), rect.height(), shape.top, shape.bottom};
@@ -350,7 +356,7 @@ const Ends &endsOf(const QRectF &rect, const BlockLook::Shape &shape)
 
 void fillShape(QPainter &p, const QRectF &rect, const BlockLook::Shape &shape, const QColor &color, const QRectF &part)
 {
-    const Ends &ends = endsOf(rect, shape);
+    const Ends ends = endsOf(rect, shape);
     const QRectF middle
         = QRectF(rect.left(), rect.top() + ends.top, rect.width(), rect.height() - ends.top - ends.bottom) & part;
     if (!middle.isEmpty())
@@ -372,8 +378,8 @@ void fillBorder(QPainter &p, const QRectF &rect, const BlockLook::Shape &shape, 
         fillShape(p, rect, shape, color, rect);
         return;
     }
-    const Ends &outer = endsOf(rect, shape);
-    const Ends &in = endsOf(inner, {std::max(0.0, shape.top - width), std::max(0.0, shape.bottom - width)});
+    const Ends outer = endsOf(rect, shape);
+    const Ends in = endsOf(inner, {std::max(0.0, shape.top - width), std::max(0.0, shape.bottom - width)});
     // The rounded ends, the inner ends cut out of the outer ones.
     QPainterPath ring = outer.path;
     ring.addPath(in.path);
@@ -409,7 +415,7 @@ namespace {
 // as it was, being the same colour.
 void fillWithBar(QPainter &p, const QRectF &rect, const BlockLook::Shape &shape, const QColor &fill, const QColor &bar)
 {
-    const Ends &ends = endsOf(rect, shape);
+    const Ends ends = endsOf(rect, shape);
     const double barWidth = std::min(BlockLook::colourBarWidth, rect.width());
     const double top = rect.top() + ends.top;
     const double height = rect.height() - ends.top - ends.bottom;

@@ -37,6 +37,9 @@ CanvasState::Effect CanvasState::handleOutcome(
         selectedId = block->entry.id;
         if (blockClick == BlockClick::SelectAndEdit)
             editingId = block->entry.id;
+        // Delete acts on the selection: the keys must be the calendar's once
+        // the editor closes, whatever had the keyboard before the click.
+        effect.focusKeys = true;
     } else if (const auto *gap = std::get_if<BlockDrag::GapClick>(click)) {
         if (gap->col >= 0 && gap->col < dates.size())
             filling = GapRef {dates[gap->col], gap->gap};

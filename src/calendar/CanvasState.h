@@ -33,7 +33,7 @@ struct CanvasState {
     struct Effect {
         // The refusal to show as a notice (a drag on a running or locked entry).
         std::optional<QString> notice;
-        // Give the keyboard to the week calendar's key catcher (a click on empty time).
+        // Give the keyboard to the week calendar's key catcher (a click on a block or on empty time).
         bool focusKeys = false;
         // A double click on empty time: add there.
         struct AddAt {

@@ -11,6 +11,43 @@
 
 namespace DayList {
 
+namespace {
+
+// The latest hour of the day that no entry covers, else the latest free
+// stretch of at least a minute; none when the day is tracked throughout.
+std::optional<Span> latestFreeSpan(const std::vector<TimeEntry> &entries, qint64 dayStart, qint64 dayEnd, qint64 now)
+{
+    std::vector<std::pair<qint64, qint64>> covered;
+    for (const TimeEntry &entry : entries) {
+        const qint64 s = std::max(entry.startAt, dayStart);
+        const qint64 e = std::min(entry.endAt.value_or(std::max(now, entry.startAt)), dayEnd);
+        if (s < e)
+            covered.emplace_back(s, e);
+    }
+    std::sort(covered.begin(), covered.end());
+    std::vector<Span> free;
+    qint64 from = dayStart;
+    for (const auto &[s, e] : covered) {
+        if (s > from)
+            free.push_back({from, s});
+        from = std::max(from, e);
+    }
+    if (from < dayEnd)
+        free.push_back({from, dayEnd});
+
+    for (auto it = free.rbegin(); it != free.rend(); ++it) {
+        if (it->end - it->start >= 3600)
+            return Span {it->end - 3600, it->end};
+    }
+    for (auto it = free.rbegin(); it != free.rend(); ++it) {
+        if (it->end - it->start >= 60)
+            return *it;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 Span newEntrySpan(const std::vector<TimeEntry> &entries, const QString &day, qint64 now, const Days &days)
 {
     std::optional<qint64> last;
@@ -31,9 +68,13 @@ Span newEntrySpan(const std::vector<TimeEntry> &entries, const QString &day, qin
         return {start, start + 3600};
     // The last end lies on another day (past midnight, or now for a timer
     // still running): an entry starting there would be filed under that day
-    // and never show where it was added.
+    // and never show where it was added. It goes into the day's latest free
+    // time instead, so that nothing is counted twice.
     const qint64 dayStart = days.startOfDay(day);
     const qint64 dayEnd = days.startOfDay(days.addingDays(day, 1));
+    if (const std::optional<Span> free = latestFreeSpan(entries, dayStart, dayEnd, now))
+        return *free;
+    // Tracked from end to end: the day's last hour, filed under the day.
     return {std::max(dayStart, dayEnd - 3600), dayEnd};
 }
 

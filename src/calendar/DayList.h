@@ -21,8 +21,10 @@ using Span = CalendarEdits::Span;
 // the last half hour when the day is empty or its last entry reaches now.
 // Another day: an hour after its last end, or 09:00 to 10:00 when empty;
 // when that hour would start on another day (the last entry ends after
-// midnight, or a timer started that day still runs), it ends at the day's
-// end instead, so that the entry is filed under the day it was added on.
+// midnight, or a timer started that day still runs), the latest free hour
+// of the day instead (or its latest free stretch of at least a minute), so
+// that the entry is filed under the day it was added on and covers no
+// tracked time; a day tracked throughout gets its last hour.
 Span newEntrySpan(const std::vector<TimeEntry> &entries, const QString &day, qint64 now, const Days &days);
 
 // The figures of the summary, running entries counted up to now.

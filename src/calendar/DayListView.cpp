@@ -140,6 +140,8 @@ DayListView::DayListView(AppModel &model, UndoManager *undoManager, QWidget *par
     // Ctrl+N works wherever the keyboard is in the window while the day shows.
     m_shortcut = new QShortcut(keySequence(Shortcut::newEntry), this);
     m_shortcut->setContext(Qt::WindowShortcut);
+    // One entry per press, however long the key is held.
+    m_shortcut->setAutoRepeat(false);
     connect(m_shortcut, &QShortcut::activated, this, &DayListView::addEntry);
     connect(m_add, &QPushButton::clicked, this, &DayListView::addEntry);
 

@@ -546,6 +546,8 @@ void EntryCanvas::openEditor(const QString &id)
             stateChanged();
         }
     });
+    if (m_editor)
+        connect(m_editor, &Popover::unhandledKey, this, &EntryCanvas::editorKey);
 }
 
 void EntryCanvas::openGapForm(const GapRef &ref)

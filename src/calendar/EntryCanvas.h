@@ -30,6 +30,7 @@
 #include <vector>
 
 class AppModel;
+class QKeyEvent;
 class QMenu;
 class QWindow;
 class UndoManager;
@@ -80,6 +81,10 @@ signals:
     void selectionChanged();
     // A click on empty time: the screen's keys may take the keyboard.
     void keysWanted();
+    // A key pressed in the open block editor that nothing in it took (no
+    // field has the keyboard): the screen's keys may act on it. Accepting
+    // it stops it.
+    void editorKey(QKeyEvent *event);
 
 protected:
     // The day keys of the columns.

@@ -146,6 +146,20 @@ void GapFillView::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    // Return on a focused button presses it: the buttons are no default
+    // ones, so without this Return on "Add Entry" would do nothing. Once per
+    // press, not again for each repeat of a held key.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && !(event->modifiers() & ~Qt::KeypadModifier)) {
+        for (QPushButton *button : {m_add, m_cancel}) {
+            if (button->hasFocus()) {
+                if (!event->isAutoRepeat() && button->isEnabled())
+                    button->click();
+                event->accept();
+                return;
+            }
+        }
+    }
     QWidget::keyPressEvent(event);
 }
 

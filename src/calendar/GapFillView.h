@@ -3,8 +3,9 @@
 // The gap-fill form, shown in a gap's popover: the gap's times, a
 // quick-entry line, the project, task, tag and billable controls, "Cancel"
 // (Escape) and "Add Entry". Return in the line is the one key path to the
-// submit (no default button takes it as well); while a submit waits for new
-// tags, "Add Entry" is disabled and a second Return adds nothing.
+// submit (no default button takes it as well), besides Return on a focused
+// button, which presses it; while a submit waits for new tags, "Add Entry"
+// is disabled and a second Return adds nothing.
 
 #include "calendar/GapFill.h"
 

@@ -465,6 +465,8 @@ WeekCalendarView::WeekCalendarView(AppModel &model, UndoManager *undoManager, QW
     // Behind everything: the keys of the calendar.
     auto *catcher = new KeyCatcher(m_keys, this);
     catcher->setOnKey([this](QKeyEvent *event) { return handleKey(event); });
+    // Whoever gives the calendar the keyboard gives it to its keys.
+    setFocusProxy(catcher);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 8, 20, 0);
@@ -514,8 +516,15 @@ WeekCalendarView::WeekCalendarView(AppModel &model, UndoManager *undoManager, QW
     });
     connect(&model, &AppModel::catalogChanged, m_grid, qOverload<>(&QWidget::update));
     connect(&model, &AppModel::calendarRevealChanged, this, &WeekCalendarView::revealIfRequested);
+    // The popover of a block's editor has the keyboard while it is open;
+    // Delete there, with no field of it typing, deletes the selected block
+    // as it does with the editor closed.
+    connect(m_grid, &EntryCanvas::editorKey, this, [this](QKeyEvent *event) {
+        if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) && handleKey(event))
+            event->accept();
+    });
     connect(m_grid, &EntryCanvas::keysWanted, this, [this] {
-        // A click on empty time gives the calendar the keyboard.
+        // A click on a block or on empty time gives the calendar the keyboard.
         if (QWidget *view = m_keys.view(); view && view->window() && !view->hasFocus())
             view->setFocus(Qt::MouseFocusReason);
     });
@@ -579,6 +588,19 @@ void WeekCalendarView::refreshTexts()
 
 bool WeekCalendarView::handleKey(QKeyEvent *event)
 {
+    // Delete deletes and Return opens the editor once per press; the arrows
+    // and T may repeat, they only move through weeks.
+    if (event->isAutoRepeat()) {
+        switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Backspace:
+        case Qt::Key_Delete:
+            return true;
+        default:
+            break;
+        }
+    }
     const WeekCalendar::KeyResult result = WeekCalendar::handleKey(
         m_grid->state(), {event->key(), event->modifiers(), event->text()}, m_range->entries());
     if (!result.handled)

@@ -5,6 +5,8 @@
 
 #include <QKeyEvent>
 
+#include <limits>
+
 namespace {
 
 // The keys the field reports instead of acting on them.
@@ -33,6 +35,9 @@ std::optional<CellField::End> endOf(const QKeyEvent *event)
 CellField::CellField(QWidget *parent)
     : QLineEdit(parent)
 {
+    // Any length the model holds: QLineEdit's default maximum would cut a
+    // longer value as it is shown, and the cut text would then be saved.
+    setMaxLength(std::numeric_limits<int>::max());
     setFrame(false);
     setAlignment(Qt::AlignCenter);
     setFont(uiFont(13.5, QFont::Medium, true));
@@ -55,7 +60,9 @@ bool CellField::event(QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         if (const std::optional<End> how = endOf(key)) {
             key->accept();
-            if (event->type() == QEvent::KeyPress)
+            // A held Return ends the edit once; its repeats would open the
+            // cell again and end that edit too.
+            if (event->type() == QEvent::KeyPress && !(key->isAutoRepeat() && *how == End::enter))
                 report(*how);
             return true;
         }

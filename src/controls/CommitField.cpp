@@ -8,6 +8,7 @@
 #include <QPainterPath>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -24,6 +25,9 @@ bool isEscape(const QKeyEvent *event)
 CommitField::CommitField(QWidget *parent)
     : QLineEdit(parent)
 {
+    // Any length the model holds: QLineEdit's default maximum would cut a
+    // longer value as it is shown, and the cut text would then be saved.
+    setMaxLength(std::numeric_limits<int>::max());
     setFrame(false);
     // 5 × 3 pixels around the text: QLineEdit keeps 2 × 1 of its own.
     setTextMargins(3, 2, 3, 2);

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <limits>
 
 // The caption: runs of text in their tones, on one line, cut with "…".
 class ElapsedCaptionView : public QWidget {
@@ -112,6 +113,8 @@ ElapsedField::ElapsedField(AppModel *model, UndoManager *undoManager, qreal font
     column->setSpacing(2);
 
     m_edit = new QLineEdit(this);
+    // A pasted text is read whole, not cut at QLineEdit's default maximum.
+    m_edit->setMaxLength(std::numeric_limits<int>::max());
     m_edit->setFrame(false);
     m_edit->setFont(uiFont(fontSize, QFont::Light, true));
     // 6 × 1 pixels around the figure: QLineEdit keeps 2 × 1 of its own.
@@ -419,7 +422,9 @@ bool ElapsedField::eventFilter(QObject *watched, QEvent *event)
     case QEvent::KeyPress: {
         auto *key = static_cast<QKeyEvent *>(event);
         if (isReturn(key)) {
-            onReturn();
+            // Return starts a timer: once per press, however long it is held.
+            if (!key->isAutoRepeat())
+                onReturn();
             return true;
         }
         if (plainKey(key, Qt::Key_Escape)) {

@@ -149,7 +149,8 @@ EntryMenuButton::EntryMenuButton(Glyph glyph, int maxTextWidth, QWidget *parent)
 void EntryMenuButton::setLabel(const QString &text, bool set)
 {
     m_set = set;
-    setText(text);
+    // Task and tag names are data: an "&" in them is shown, never a mnemonic.
+    setButtonText(this, text);
     updateGeometry();
     update();
 }

@@ -1,5 +1,7 @@
 #include "controls/PlainButton.h"
 
+#include "controls/PlainText.h"
+
 #include <QPainter>
 
 #include <cmath>
@@ -8,7 +10,7 @@ PlainButton::PlainButton(const QString &title, const QFont &font, const DynColor
     : QAbstractButton(parent)
     , m_color(color)
 {
-    setText(title);
+    setButtonText(this, title);
     setFont(font);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);

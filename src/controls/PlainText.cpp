@@ -116,6 +116,13 @@ QString menuText(const QString &text)
     return out;
 }
 
+void setButtonText(QAbstractButton *button, const QString &text)
+{
+    button->setText(text);
+    // setText() grabbed the mnemonic as the button's shortcut; let it go.
+    button->setShortcut(QKeySequence());
+}
+
 QString toolTipText(const QString &text)
 {
     return Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);

@@ -4,6 +4,7 @@
 // server texts, toast messages) are always shown as they were typed: never
 // read as rich text, never as a mnemonic.
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QString>
 
@@ -40,6 +41,11 @@ private:
 // A data text as the title of a menu or an action: every "&" doubled, so
 // "R&D" shows as typed instead of "RD" with a mnemonic.
 QString menuText(const QString &text);
+
+// Gives a painted button the title it shows as typed. A button's text with
+// "&" in it otherwise takes the next letter as its keyboard mnemonic (a tag
+// "R&D" would answer Alt+D). The button keeps no other shortcut.
+void setButtonText(QAbstractButton *button, const QString &text);
 
 // A data text as a tooltip: marked up as an escaped paragraph, so that
 // "<b>" and "&amp;" show as typed (a tooltip guesses rich text by itself).

@@ -2,10 +2,12 @@
 
 #include "controls/Glass.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QWindow>
 
 namespace {
 
@@ -116,10 +118,14 @@ Popover::Placement Popover::place(
 Popover::Popover(QWidget *host)
     : QWidget(host, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint)
 {
-    // The click that closes a popover is used up: it neither reaches the
-    // control under it nor closes the popover beneath a nested one.
+    // Qt passes on the press that closes the last popup only on some
+    // platforms (not on X11): the popover passes it on itself, everywhere.
     setAttribute(Qt::WA_NoMouseReplay);
     m_translucent = prepareGlassWindow(this);
+    // A popup is a window of its own, which a hiding section or window does
+    // not hide: the host's hiding closes it.
+    if (host)
+        host->installEventFilter(this);
 }
 
 void Popover::setContent(QWidget *content)
@@ -154,6 +160,7 @@ void Popover::open(const QRect &anchor, Edge preferred)
                                        .expandedTo(m_content->minimumSize())
                                        .boundedTo(m_content->maximumSize())
                                  : QSize(40, 40);
+    m_anchor = anchor;
     m_placement = place(anchor, size, preferred, available, layoutDirection());
 
     const int margin = m_translucent ? shadowMargin : 0;
@@ -249,7 +256,69 @@ void Popover::keyPressEvent(QKeyEvent *event)
         close();
         return;
     }
-    QWidget::keyPressEvent(event);
+    event->ignore();
+    emit unhandledKey(event);
+    if (!event->isAccepted())
+        QWidget::keyPressEvent(event);
+}
+
+void Popover::mousePressEvent(QMouseEvent *event)
+{
+    const bool outside = !rect().contains(event->position().toPoint());
+    const bool onAnchor = outside && m_anchor.contains(event->globalPosition().toPoint());
+    // Closes this popover (and any popup above it) on a press outside it.
+    QWidget::mousePressEvent(event);
+    if (outside && !onAnchor && !isVisible())
+        passOnOutsidePress(event);
+}
+
+void Popover::passOnOutsidePress(const QMouseEvent *event)
+{
+    const QPoint global = event->globalPosition().toPoint();
+    QWidget *target = QApplication::activePopupWidget();
+    if (target) {
+        // Nested: only into the popup beneath; outside it too the press is used up.
+        if (!target->geometry().contains(global))
+            return;
+    } else {
+        QWidget *under = QApplication::widgetAt(global);
+        if (!under || !under->isEnabled())
+            return;
+        target = under->window();
+        // Never past a modal window that opened meanwhile.
+        if (QWidget *modal = QApplication::activeModalWidget(); modal && target != modal)
+            return;
+        if (!target->isActiveWindow())
+            target->activateWindow();
+    }
+    QWindow *window = target->windowHandle();
+    if (!window)
+        return;
+    // Sent at once, not posted: the release that follows is already on its
+    // way and must find the press delivered, so that it ends a click.
+    const QPointF local = window->mapFromGlobal(QPointF(global));
+    QMouseEvent press(QEvent::MouseButtonPress, local, local, QPointF(global), event->button(), event->buttons(),
+        event->modifiers(), event->pointingDevice());
+    press.setTimestamp(event->timestamp());
+    QCoreApplication::sendEvent(window, &press);
+}
+
+void Popover::setVisible(bool visible)
+{
+    if (!visible && isVisible()) {
+        // The field being typed in is left before the popup's own focus-out
+        // (which fields take for a menu opening, not a leaving) can reach it.
+        if (QWidget *field = QApplication::focusWidget(); field && isAncestorOf(field))
+            field->clearFocus();
+    }
+    QWidget::setVisible(visible);
+}
+
+bool Popover::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Hide && isVisible())
+        close();
+    return QWidget::eventFilter(watched, event);
 }
 
 void Popover::hideEvent(QHideEvent *event)

@@ -3,11 +3,27 @@
 // The one popover of the application: a frameless popup card of glass with
 // an arrow pointing at the control that opened it. It opens on a preferred
 // side of that control and flips to the opposite side when the screen has
-// no room there. An outside click or Escape closes it. Popovers nest (a
-// project picker inside an entry editor; a menu or a suggestion list inside
-// a popover): an outside click closes only the innermost one and is used up
-// by it, and Escape closes the innermost one, never the window beneath.
+// no room there. An outside click or Escape closes it, and so does the
+// hiding of the control that opened it (its section or its window going
+// away).
+//
+// Closing never loses typing: whatever closes it, the field that has the
+// keyboard inside it first loses it as if the person had left it (a plain
+// focus-out, not the popup one that a closing popup sends), so a field that
+// commits when left commits then, once, while the popover's content is still
+// there.
+//
+// An outside click is not used up: after closing the popover it goes on to
+// what lies under it (another block, an empty slot, a button), except a
+// click on the anchor, which only closes it (so a button that opens its
+// popover closes it again, rather than closing and opening it). Popovers nest
+// (a project picker inside an entry editor; a menu or a suggestion list
+// inside a popover): an outside click closes only the innermost one; it
+// goes on to the popover beneath when it lands in it, and is used up when
+// it lands outside that one too. Escape closes the innermost one, never the
+// window beneath.
 
+#include <QMouseEvent>
 #include <QPainterPath>
 #include <QPointer>
 #include <QRect>
@@ -55,14 +71,27 @@ public:
     void open(QWidget *anchor, Edge preferred = Edge::bottom);
     Edge edge() const { return m_placement.edge; }
 
+    void setVisible(bool visible) override;
+
+    // A popup closed by a press outside it (already closed when this runs)
+    // hands the press on to the popup beneath when the press lies in it, or,
+    // when it was the last popup, to the window under the pointer.
+    static void passOnOutsidePress(const QMouseEvent *event);
+
 signals:
-    // Closed by any means: outside click, Escape, close().
+    // Closed by any means: outside click, Escape, close(), its host hiding.
     void closed();
+    // A key that neither the content nor the popover took (Escape is the
+    // popover's). Accepting it stops it; the popover is a window, so an
+    // ignored key goes no further.
+    void unhandledKey(QKeyEvent *event);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QRect frameRect() const; // the card and its arrow, inside any shadow margin
@@ -70,6 +99,7 @@ private:
     QPainterPath cardShape() const;
 
     QPointer<QWidget> m_content;
+    QRect m_anchor; // global
     Placement m_placement;
     bool m_translucent = false;
 };

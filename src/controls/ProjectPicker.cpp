@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 
 namespace {
 
@@ -238,6 +239,8 @@ ProjectPicker::ProjectPicker(AppModel *model, std::optional<QString> selected, Q
     , m_selected(std::move(selected))
 {
     m_search = new QLineEdit(this);
+    // A pasted text is searched for whole, not cut at QLineEdit's default maximum.
+    m_search->setMaxLength(std::numeric_limits<int>::max());
     m_search->setFrame(false);
     m_search->setFont(uiFont(13));
     m_search->setPlaceholderText(QStringLiteral("Find a project or client"));

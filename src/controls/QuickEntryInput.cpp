@@ -14,6 +14,8 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 
+#include <limits>
+
 namespace {
 
 // The longest wait for a created tag to reach the catalog.
@@ -48,6 +50,9 @@ QuickEntryInput::QuickEntryInput(AppModel *model, QWidget *parent)
     : QLineEdit(parent)
     , m_model(model)
 {
+    // The whole line, however long (a pasted note ending in a duration):
+    // QLineEdit's default maximum would cut it at 32,767 characters.
+    setMaxLength(std::numeric_limits<int>::max());
     m_panel = new SuggestionPanel(this);
     m_panel->list()->setOnAccept([this](int index) { acceptOption(index); });
     m_panel->list()->setOnHighlight([this](int index) {
@@ -164,6 +169,12 @@ bool QuickEntryInput::event(QEvent *event)
 {
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
         const auto *keyEvent = static_cast<QKeyEvent *>(event);
+        // Return submits once per press: a held key would submit the emptied
+        // line again (an empty timer) or take a suggestion after another.
+        if (keyEvent->isAutoRepeat() && (keyEvent->key() == Qt::Key_Return || keyEvent->key() == Qt::Key_Enter)) {
+            event->accept();
+            return true;
+        }
         if (const std::optional<QuickEntryState::Key> key = suggestionKey(keyEvent)) {
             if (m_dirty)
                 refresh();

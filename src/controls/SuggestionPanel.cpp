@@ -3,6 +3,7 @@
 #include "controls/Fonts.h"
 #include "controls/Glass.h"
 #include "controls/Icons.h"
+#include "controls/Popover.h"
 #include "controls/ProjectDot.h"
 #include "controls/RowListArea.h"
 #include "controls/SuggestionLayout.h"
@@ -300,8 +301,7 @@ SuggestionPanel::SuggestionPanel(QLineEdit *field)
     : QFrame(field, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint)
     , m_field(field)
 {
-    // A click outside closes the panel and goes no further: it neither moves
-    // the caret nor closes a popover under the field.
+    // The press that closes it goes on by passOnOutsidePress(), on every platform.
     setAttribute(Qt::WA_NoMouseReplay);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
@@ -347,6 +347,17 @@ void SuggestionPanel::withdraw()
     m_withdrawing = true;
     hide();
     m_withdrawing = false;
+}
+
+void SuggestionPanel::mousePressEvent(QMouseEvent *event)
+{
+    // A click outside closes the panel and then does what it would have
+    // done: on a button of the window, or of a popover holding the field,
+    // it presses it. Outside a popover beneath too, it closes only the panel.
+    const bool outside = !rect().contains(event->position().toPoint());
+    QFrame::mousePressEvent(event);
+    if (outside && !isVisible())
+        Popover::passOnOutsidePress(event);
 }
 
 void SuggestionPanel::hideEvent(QHideEvent *event)

@@ -7,8 +7,8 @@
 // and the keyboard: inside a popover (itself a popup) no other window would
 // get a click. The field keeps the keyboard all the same: the panel's focus
 // proxy is the field, and every key the panel receives goes on to the field.
-// A click on a row acts at once; a click outside closes only the panel and
-// is used up.
+// A click on a row acts at once; a click outside closes the panel and goes
+// on to what it landed on (Popover's rule for nested popups).
 
 #include "controls/QuickEntryRules.h"
 
@@ -95,6 +95,7 @@ signals:
 protected:
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
 private:

@@ -108,6 +108,11 @@ public:
     const SyncStatus &syncStatus() const { return m_syncStatus; }
     bool liveConnected() const { return m_liveConnected; }
     const std::optional<Toast> &toast() const { return m_toast; }
+    // The secret store did not keep the last credentials written (no keyring
+    // answers): the sign-in lasts only until the application quits. The
+    // person is told once per start, by a notice.
+    bool credentialsNotKept() const { return m_credentialsNotKept; }
+    static QString credentialsNotKeptText();
     const EntryDraft &draft() const { return m_draft; }
     const std::optional<QString> &draftElapsedError() const { return m_draftElapsedError; }
     // Normalised "@" token of the quick-entry line -> the project chosen for it.
@@ -349,6 +354,7 @@ signals:
     void syncStatusChanged();
     void liveConnectedChanged();
     void toastChanged();
+    void credentialsNotKeptChanged();
     void draftChanged();
     void draftElapsedErrorChanged();
     void quickEntryPinsChanged();
@@ -384,7 +390,8 @@ private:
     // Session coroutines: each holds the model weakly and its generation.
     static QCoro::Task<void> tick(QPointer<AppModel> model, std::shared_ptr<ModelClock> clock);
     struct CredentialWrites;
-    static QCoro::Task<void> runCredentialWrites(std::shared_ptr<CredentialWrites> writes,
+    void noteCredentialsKept(bool kept);
+    static QCoro::Task<void> runCredentialWrites(QPointer<AppModel> model, std::shared_ptr<CredentialWrites> writes,
                                                  std::shared_ptr<CredentialStore> store);
     static QCoro::Task<void> restoreFrom(QPointer<AppModel> model, std::shared_ptr<CredentialStore> store,
                                          quint64 generation);
@@ -414,6 +421,8 @@ private:
     QHash<QString, QString> m_refused;
     SyncStatus m_syncStatus;
     bool m_liveConnected = false;
+    bool m_credentialsNotKept = false;
+    bool m_toldCredentialsNotKept = false;
     std::optional<Toast> m_toast;
     EntryDraft m_draft;
     std::optional<QString> m_draftElapsedError;

@@ -40,25 +40,47 @@ struct AppModel::CredentialWrites {
     QFuture<void> last; // finishes with the newest queued write
 };
 
-QCoro::Task<void> AppModel::runCredentialWrites(std::shared_ptr<CredentialWrites> writes,
+QCoro::Task<void> AppModel::runCredentialWrites(QPointer<AppModel> model, std::shared_ptr<CredentialWrites> writes,
                                                 std::shared_ptr<CredentialStore> store)
 {
     writes->running = true;
     while (!writes->queue.empty()) {
         CredentialWrites::Write write = std::move(writes->queue.front());
         writes->queue.pop_front();
-        // The store reports its own failures as values; a failed write is
-        // ignored here: the model keeps its values in memory.
+        // A failed write never stops the model, which keeps its values in
+        // memory; a save that did not take is only told to the person.
+        const bool saving = write.credentials.has_value();
+        bool kept = true;
         try {
-            if (write.credentials)
-                co_await store->save(std::move(*write.credentials));
+            if (saving)
+                kept = co_await store->save(std::move(*write.credentials));
             else
                 co_await store->remove();
         } catch (...) {
+            kept = false;
         }
+        if (saving && model)
+            model->noteCredentialsKept(kept);
         write.done->finish();
     }
     writes->running = false;
+}
+
+QString AppModel::credentialsNotKeptText()
+{
+    return QStringLiteral("No keyring answered, so your sign-in won't be kept after you quit Kestrelmoor.");
+}
+
+void AppModel::noteCredentialsKept(bool kept)
+{
+    // Told before the session starts, when it is a sign-in's save: the
+    // signed-in window then shows the notice from its first moment.
+    if (m_credentialsNotKept == !kept)
+        return;
+    m_credentialsNotKept = !kept;
+    emit credentialsNotKeptChanged();
+    if (m_credentialsNotKept && !std::exchange(m_toldCredentialsNotKept, true))
+        showNotice(credentialsNotKeptText());
 }
 
 void AppModel::queueCredentialWrite(std::optional<Credentials> credentials)
@@ -70,7 +92,7 @@ void AppModel::queueCredentialWrite(std::optional<Credentials> credentials)
     m_credentialWrites->last = done->future();
     m_credentialWrites->queue.push_back({std::move(credentials), std::move(done)});
     if (!m_credentialWrites->running)
-        runCredentialWrites(m_credentialWrites, m_env.credentialStore);
+        runCredentialWrites(this, m_credentialWrites, m_env.credentialStore);
 }
 
 QCoro::Task<void> AppModel::credentialWritesDone()

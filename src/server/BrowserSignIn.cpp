@@ -171,7 +171,12 @@ std::optional<QString> parseConnectLink(const QString &link)
     if (!server || !server->value)
         return std::nullopt;
     try {
-        APIClient::normalizeServer(*server->value);
+        // A user part ("user:pass@") is refused, as a port in the link's own
+        // authority is: the sign-in screen would show the password, and the
+        // app never sends one.
+        const QUrl address = APIClient::normalizeServer(*server->value);
+        if (!address.userInfo().isEmpty() || address.authority(QUrl::FullyEncoded).contains(u'@'))
+            return std::nullopt;
     } catch (const APIError &) {
         return std::nullopt;
     }

@@ -1,6 +1,7 @@
 #include "shell/IdleMonitor.h"
 
 #include "shell/ShellSettings.h"
+#include "shell/SleepWatcher.h"
 
 #include <cmath>
 
@@ -61,6 +62,16 @@ void IdleMonitor::watchSuspension(SuspendedSeconds reading)
     m_lastSuspended = m_suspended ? m_suspended() : std::nullopt;
 }
 
+void IdleMonitor::followSleep(SleepWatcher *watcher, SuspendedSeconds reading)
+{
+    connect(watcher, &SleepWatcher::aboutToSleep, this, &IdleMonitor::willSleep);
+    connect(watcher, &SleepWatcher::wokeUp, this, &IdleMonitor::didWake);
+    if (watcher->isAnswering())
+        return;
+    watchSuspension(std::move(reading));
+    connect(watcher, &SleepWatcher::answering, this, [this] { watchSuspension({}); });
+}
+
 void IdleMonitor::noticeSuspension()
 {
     if (!m_suspended)
@@ -93,6 +104,9 @@ void IdleMonitor::tick()
 
 void IdleMonitor::willSleep()
 {
+    // logind's word may come late, after the wake (it froze us before we
+    // heard it): a sleep the polls can already see is asked about as such.
+    noticeSuspension();
     m_tracker.willSleep(now());
 }
 
@@ -121,8 +135,10 @@ void IdleMonitor::ask(const IdleSpan &span)
             return;
         *answered = true;
         self->apply(span, answer);
-        if (self)
+        if (self) {
+            self->m_tracker.answered();
             self->m_tracker.asking = --self->m_openQuestions > 0;
+        }
     });
 }
 

@@ -16,6 +16,8 @@
 #include <functional>
 #include <memory>
 
+class SleepWatcher;
+
 class IdleMonitor : public QObject {
     Q_OBJECT
 
@@ -37,8 +39,13 @@ public:
     static std::optional<double> systemSuspendedSeconds();
     // Where no one reports sleep and wake (no logind), each poll looks at
     // `reading` instead: when it grew, the computer slept that long since
-    // the last poll.
+    // the last poll. An empty reading stops it.
     void watchSuspension(SuspendedSeconds reading);
+    bool watchesSuspension() const { return bool(m_suspended); }
+    // Sleep and wake as logind reports them, with the polls looking at
+    // `reading` until logind has shown that it answers: a system bus may
+    // have no logind, or one that refuses us.
+    void followSleep(SleepWatcher *watcher, SuspendedSeconds reading);
 
     // One poll (the polling loop calls it every 10 s).
     void tick();

@@ -41,8 +41,14 @@ std::optional<IdleSpan> IdleTracker::didWake(
     const IdleSettings &settings, const std::optional<TimeEntry> &running, qint64 now)
 {
     std::optional<IdleSpan> result;
-    if (settings.enabled && sleptAt && running && now - *sleptAt >= settings.thresholdSeconds)
-        result = span(running, std::max(running->startAt, *sleptAt), now);
+    if (settings.enabled && sleptAt && running && now - *sleptAt >= settings.thresholdSeconds) {
+        // Away before the computer slept: the idle time and the sleep are one
+        // absence, asked about once, from its start.
+        const qint64 awaySince = idleSince ? std::min(*idleSince, *sleptAt) : *sleptAt;
+        result = span(running, std::max(running->startAt, awaySince), now);
+        if (result)
+            idleSince.reset();
+    }
     sleptAt.reset();
     return result;
 }

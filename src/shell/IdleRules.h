@@ -58,7 +58,11 @@ public:
     std::optional<IdleSpan> tick(const IdleSettings &settings, const std::optional<TimeEntry> &running,
         std::optional<double> idleSeconds, qint64 now);
     void willSleep(qint64 now) { sleptAt = now; }
+    // Asks about the sleep when it lasted the threshold; an absence noted
+    // before it is part of the same question, which then starts with it.
     std::optional<IdleSpan> didWake(const IdleSettings &settings, const std::optional<TimeEntry> &running, qint64 now);
+    // A question was answered: whatever absence was noted meanwhile belongs to it.
+    void answered() { idleSince.reset(); }
 
     // The question about [from, to] for the running entry, unless there is
     // none, it started after `from` (replaced or moved meanwhile) or the span

@@ -9,12 +9,13 @@ bool KeyRepeatFilter::press(quint32 time)
     return !pairedWithRelease && !stillHeld;
 }
 
-void KeyRepeatFilter::release(quint32 time)
+bool KeyRepeatFilter::release(quint32 time)
 {
     // A release without a press of ours belongs to someone else's key (a
-    // T pressed with other modifiers, reported on the root window).
+    // T typed into a field, or pressed with other modifiers).
     if (!m_held)
-        return;
+        return false;
     m_held = false;
     m_lastRelease = time;
+    return true;
 }

@@ -20,7 +20,9 @@ public:
     // True when this press starts a new physical press. `time` is the X
     // server's millisecond clock, which wraps around.
     bool press(quint32 time);
-    void release(quint32 time);
+    // True when the release ends a press of ours (a hold of the key, its
+    // repeats included); any other release belongs to whoever saw its press.
+    bool release(quint32 time);
 
 private:
     bool m_held = false;

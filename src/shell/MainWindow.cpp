@@ -7,10 +7,13 @@
 #include "shell/SignInScreen.h"
 #include "shell/SignedInWindow.h"
 #include "shell/TimerCommands.h"
+#include "shell/WindowPlacement.h"
 
 #include <QApplication>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
+#include <QSettings>
 
 MainWindow::MainWindow(
     AppModel *model, std::shared_ptr<QSettings> settings, TimelineFitter::Clock clock, QWidget *parent)
@@ -25,8 +28,13 @@ MainWindow::MainWindow(
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QStringLiteral("Kestrelmoor"));
     setMinimumSize(minimumSize);
-    resize(defaultSize);
+    restorePlacement();
     makeMenus();
+    // Quitting with the window open is the other way its place is left.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        if (isVisible())
+            savePlacement();
+    });
 
     connect(model, &AppModel::credentialsChanged, this, &MainWindow::chooseScreen);
     connect(model, &AppModel::dbChanged, this, &MainWindow::chooseScreen);
@@ -37,6 +45,36 @@ MainWindow::MainWindow(
 }
 
 MainWindow::~MainWindow() = default;
+
+void MainWindow::restorePlacement()
+{
+    resize(defaultSize);
+    const QByteArray saved = m_store ? m_store->value(QLatin1String(geometryKey)).toByteArray() : QByteArray();
+    if (saved.isEmpty() || !restoreGeometry(saved))
+        return;
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return;
+    // Qt keeps a window on the screen it was saved on only when that screen
+    // is still there: the place is fitted to the screens present.
+    QList<QRect> screens;
+    for (const QScreen *screen : QGuiApplication::screens())
+        screens << screen->availableGeometry();
+    const QRect fitted = fitToScreens(geometry(), screens, minimumSize);
+    if (fitted != geometry())
+        setGeometry(fitted);
+}
+
+void MainWindow::savePlacement()
+{
+    if (m_store)
+        m_store->setValue(QLatin1String(geometryKey), saveGeometry());
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    savePlacement();
+    QMainWindow::closeEvent(event);
+}
 
 void MainWindow::chooseScreen()
 {
@@ -74,18 +112,23 @@ void MainWindow::makeMenus()
     m_checkForUpdates->setEnabled(false);
     m_settings = app->addAction(QStringLiteral("Settings…"));
     m_settings->setShortcut(keySequence(Shortcut::settings));
+    m_settings->setAutoRepeat(false);
     m_settings->setEnabled(false);
     app->addSeparator();
     QAction *quit = app->addAction(QStringLiteral("Quit Kestrelmoor"));
     quit->setShortcut(keySequence(Shortcut::quit));
+    quit->setAutoRepeat(false);
     connect(quit, &QAction::triggered, qApp, &QApplication::quit);
 
     QMenu *edit = menuBar()->addMenu(QStringLiteral("Edit"));
     m_undo = edit->addAction(QStringLiteral("Undo"));
     m_undo->setShortcut(keySequence(Shortcut::undo));
+    // Held, Ctrl+Z would undo everything there is, one repeat at a time.
+    m_undo->setAutoRepeat(false);
     connect(m_undo, &QAction::triggered, m_undoManager, &UndoManager::undo);
     m_redo = edit->addAction(QStringLiteral("Redo"));
     m_redo->setShortcut(keySequence(Shortcut::redo));
+    m_redo->setAutoRepeat(false);
     connect(m_redo, &QAction::triggered, m_undoManager, &UndoManager::redo);
     connect(m_undoManager, &UndoManager::changed, this, &MainWindow::followUndo);
     followUndo();

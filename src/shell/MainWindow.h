@@ -26,6 +26,8 @@ class MainWindow : public QMainWindow {
 public:
     static constexpr QSize defaultSize {1360, 860};
     static constexpr QSize minimumSize {980, 620};
+    // The settings key of the window's size and place, as saveGeometry() writes it.
+    static constexpr const char *geometryKey = "mainWindowGeometry";
 
     MainWindow(AppModel *model, std::shared_ptr<QSettings> settings,
         TimelineFitter::Clock clock = TimelineFitter::monotonicClock(), QWidget *parent = nullptr);
@@ -47,7 +49,12 @@ public:
 signals:
     void toggleTimerPanel();
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
+    void restorePlacement();
+    void savePlacement();
     void chooseScreen();
     void makeMenus();
     void followUndo();

@@ -112,6 +112,7 @@ MenuPanel::MenuPanel(AppModel *model, MenuPanelParts parts, QWidget *parent)
     const auto add = [this](Shortcut which, auto action) {
         auto *shortcut = new QShortcut(keySequence(which), this);
         shortcut->setContext(Qt::WindowShortcut);
+        shortcut->setAutoRepeat(false);
         connect(shortcut, &QShortcut::activated, this, action);
     };
     add(Shortcut::openMain, [this] {

@@ -74,6 +74,7 @@ SettingsWindow::SettingsWindow(AppModel *model, Services services, QWidget *pare
 
     connect(model, &AppModel::credentialsChanged, this, &SettingsWindow::followCredentials);
     connect(model, &AppModel::pendingIdsChanged, this, &SettingsWindow::followPending);
+    connect(model, &AppModel::credentialsNotKeptChanged, this, &SettingsWindow::followCredentials);
     followCredentials();
     followPending();
     readSystemState();
@@ -216,6 +217,10 @@ QWidget *SettingsWindow::makeAccount()
     m_server = value(QStringLiteral("Server"));
     m_timeZone = value(QStringLiteral("Time zone"));
     layout->addWidget(facts);
+    m_credentialsNotKept = caption(AppModel::credentialsNotKeptText(), palette::orange);
+    m_credentialsNotKept->setObjectName(QStringLiteral("credentialsNotKept"));
+    m_credentialsNotKept->setWordWrap(true);
+    layout->addWidget(m_credentialsNotKept);
 
     auto *sync = section();
     auto *syncForm = new QFormLayout(sync);
@@ -328,6 +333,7 @@ void SettingsWindow::followCredentials()
         SettingsTexts::accountWeekStartLabel(
             credentials ? std::optional<int>(credentials->me.user.weekStart) : std::nullopt));
     m_account->setCurrentWidget(credentials ? m_accountFacts : m_account->widget(0));
+    m_credentialsNotKept->setVisible(credentials && m_model->credentialsNotKept());
     if (!credentials)
         return;
     const User &user = credentials->me.user;
@@ -351,7 +357,8 @@ QMessageBox *SettingsWindow::confirmSignOut()
 {
     if (m_confirmation || m_signingOut || !m_model)
         return m_confirmation;
-    const SettingsTexts::SignOutConfirmation texts = SettingsTexts::signOutConfirmation(m_model->pendingIds().size());
+    const qsizetype pending = m_model->pendingIds().size();
+    const SettingsTexts::SignOutConfirmation texts = SettingsTexts::signOutConfirmation(pending);
     QMessageBox *box
         = plainMessageBox(QMessageBox::Warning, QStringLiteral("Sign Out"), texts.title, texts.message, this);
     box->setObjectName(QStringLiteral("signOutConfirmation"));
@@ -361,7 +368,34 @@ QMessageBox *SettingsWindow::confirmSignOut()
     box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);
     box->setWindowModality(Qt::WindowModal);
-    connect(destructive, &QPushButton::clicked, this, &SettingsWindow::signOut);
+
+    // The count the texts tell, and the count they told when the button went down.
+    auto shown = std::make_shared<qsizetype>(pending);
+    auto atPress = std::make_shared<qsizetype>(pending);
+    // A change may become pending while the question is up (a push that
+    // stalls): the question says so at once.
+    connect(m_model, &AppModel::pendingIdsChanged, box, [this, box, destructive, shown] {
+        const qsizetype now = m_model ? m_model->pendingIds().size() : 0;
+        if (now == *shown)
+            return;
+        *shown = now;
+        const SettingsTexts::SignOutConfirmation texts = SettingsTexts::signOutConfirmation(now);
+        box->setText(texts.title);
+        box->setInformativeText(texts.message);
+        destructive->setText(texts.button);
+    });
+    connect(destructive, &QPushButton::pressed, box, [shown, atPress] { *atPress = *shown; });
+    connect(destructive, &QPushButton::clicked, this, [this, atPress] {
+        // Consent covers what was shown when the button was pressed: changes
+        // that came after it are asked about again, not lost.
+        if (m_model && m_model->pendingIds().size() > *atPress) {
+            // This box is on its way out.
+            m_confirmation = nullptr;
+            confirmSignOut();
+            return;
+        }
+        signOut();
+    });
     m_confirmation = box;
     box->open();
     return box;

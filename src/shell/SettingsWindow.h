@@ -56,6 +56,8 @@ public:
     // Account.
     QWidget *accountFacts() const { return m_accountFacts; }
     QLabel *notSignedInLabel() const { return m_notSignedIn; }
+    // Shown while the keyring does not keep the sign-in.
+    QLabel *credentialsNotKeptLabel() const { return m_credentialsNotKept; }
     QLabel *waitingToSyncValue() const { return m_waitingValue; }
     QPushButton *signOutButton() const { return m_signOut; }
     bool isSigningOut() const { return m_signingOut; }
@@ -93,6 +95,7 @@ private:
     QPushButton *m_checkForUpdates = nullptr;
     QStackedWidget *m_account = nullptr;
     QLabel *m_notSignedIn = nullptr;
+    QLabel *m_credentialsNotKept = nullptr;
     QWidget *m_accountFacts = nullptr;
     QLabel *m_name = nullptr;
     QLabel *m_email = nullptr;

@@ -3,7 +3,74 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Room the notice keeps on the screen beside its notes: the title, the
+// message, the buttons and the margins.
+constexpr int roomBesideNotes = 220;
+constexpr int leastNotesHeight = 60;
+
+// Release notes can run to pages: they scroll in a box that leaves the
+// message and the buttons on the screen, and long lines wrap, at words or,
+// where a line has none, anywhere. The box stands in the message box's
+// informative label, which the message box lays out again by itself.
+void addNotes(QMessageBox *box, const QString &notes)
+{
+    if (notes.isEmpty())
+        return;
+    box->setInformativeText(QStringLiteral(" "));
+    auto *slot = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
+    if (!slot) {
+        box->setInformativeText(notes);
+        return;
+    }
+    slot->setText(QString());
+    auto *view = new QPlainTextEdit(slot);
+    view->setObjectName(QStringLiteral("updateNotes"));
+    view->setAccessibleName(QStringLiteral("Release notes"));
+    view->setReadOnly(true);
+    view->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    view->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setPlainText(notes);
+
+    const QScreen *screen = box->screen() ? box->screen() : QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
+    // The message box holds itself narrower than the screen less 480.
+    const int width = std::clamp(available.width() - 600, 200, 440);
+    // The notes' height at that width, the scroll bar's room kept.
+    QTextDocument measure;
+    measure.setDefaultFont(view->font());
+    QTextOption wrap;
+    wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    measure.setDefaultTextOption(wrap);
+    measure.setDocumentMargin(view->document()->documentMargin());
+    measure.setPlainText(notes);
+    const int frame = 2 * view->frameWidth();
+    measure.setTextWidth(width - frame - view->verticalScrollBar()->sizeHint().width());
+    // The view keeps a few pixels below its last line besides the margins.
+    const int needed = int(std::ceil(measure.size().height())) + frame + 4;
+    view->setMinimumWidth(width);
+    view->setFixedHeight(std::min(needed, std::max(leastNotesHeight, available.height() - roomBesideNotes)));
+
+    auto *layout = new QVBoxLayout(slot);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view);
+    const QMargins margins = slot->contentsMargins();
+    slot->setMinimumSize(width, view->height() + margins.top() + margins.bottom());
+}
+
+} // namespace
 
 QMessageBox *plainMessageBox(
     QMessageBox::Icon icon, const QString &title, const QString &text, const QString &informativeText, QWidget *parent)
@@ -36,7 +103,14 @@ IdleMonitor::Ask idleQuestionBox()
         QPushButton *discardAndStop = box->addButton(texts.at(2), QMessageBox::DestructiveRole);
         box->setDefaultButton(keep);
         box->setEscapeButton(keep);
+        // Blocking every window of ours until answered, and kept above them
+        // (the timer panel stays on top too; a modal dialog is the whole
+        // application's transient, which window managers keep above it).
+        // Shown, not open(): open() makes a box window-modal, and one
+        // without a parent then blocks nothing.
         box->setWindowModality(Qt::ApplicationModal);
+        // After the modality: a message box sets its window flags anew with it.
+        box->setWindowFlag(Qt::WindowStaysOnTopHint);
         // Any way of closing it but the two discard buttons keeps the time.
         QObject::connect(box, &QMessageBox::finished, box, [=] {
             const QAbstractButton *clicked = box->clickedButton();
@@ -44,7 +118,7 @@ IdleMonitor::Ask idleQuestionBox()
                     : clicked == discardAndStop  ? IdleAnswer::DiscardAndStop
                                                  : IdleAnswer::KeepIt);
         });
-        box->open();
+        box->show();
         box->raise();
         box->activateWindow();
     };
@@ -57,7 +131,7 @@ QMessageBox *showUpdateResult(const UpdateCheck &result, const QString &currentV
     case UpdateCheck::Kind::Available: {
         box = plainMessageBox(QMessageBox::Information, QStringLiteral("Software Update"),
             QStringLiteral("Kestrelmoor %1 is available. You have %2.").arg(result.release.version, currentVersion),
-            result.release.notes.trimmed(), parent);
+            QString(), parent);
         // The feed's address is only ever opened in the browser, and only
         // when it is https: nothing is downloaded or run here.
         if (result.release.url.isValid() && result.release.url.scheme() == QLatin1String("https")) {
@@ -69,6 +143,7 @@ QMessageBox *showUpdateResult(const UpdateCheck &result, const QString &currentV
         } else {
             box->addButton(QMessageBox::Ok);
         }
+        addNotes(box, result.release.notes.trimmed());
         break;
     }
     case UpdateCheck::Kind::UpToDate:

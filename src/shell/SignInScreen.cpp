@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include <chrono>
+#include <limits>
 
 namespace {
 
@@ -185,6 +186,8 @@ SignInScreen::SignInScreen(AppModel *model, QWidget *parent)
     group->setSpacing(5);
     group->addWidget(label(QStringLiteral("Server"), uiFont(11, QFont::DemiBold), palette::textTertiary));
     m_field = new WellField;
+    // The address a link brought is shown whole, not cut at QLineEdit's default maximum.
+    m_field->setMaxLength(std::numeric_limits<int>::max());
     m_field->setObjectName(QStringLiteral("server"));
     m_field->setPlaceholderText(QStringLiteral("https://time.example.com"));
     m_field->setFrame(false);

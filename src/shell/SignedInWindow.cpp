@@ -17,11 +17,13 @@
 #include <QDesktopServices>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -65,6 +67,7 @@ SignedInWindow::SignedInWindow(AppModel *model, UndoManager *undoManager, std::s
         m_nav.openDay(day, m_model->days(), m_model->now());
         sectionShown();
         daysMoved();
+        giveKeysToSection();
     };
     m_context->step = [this](int n) { step(n); };
     m_context->goToToday = [this] { goToToday(); };
@@ -135,6 +138,7 @@ SignedInWindow::SignedInWindow(AppModel *model, UndoManager *undoManager, std::s
         m_nav.reveal(m_model->calendarReveal(), m_model->days(), m_model->now());
         sectionShown();
         daysMoved();
+        giveKeysToSection();
     });
     connect(model, &AppModel::credentialsChanged, this, &SignedInWindow::daysMoved);
     connect(&Theme::instance(), &Theme::schemeChanged, this, [this] {
@@ -191,14 +195,21 @@ QWidget *SignedInWindow::makeSidebar()
     for (int i = 0; i < 3; ++i)
         m_sections->item(i)->setSizeHint(QSize(0, 30));
     m_sections->item(0)->setToolTip(shortcutText(Shortcut::daySection));
+    // A click picks a section without taking the keyboard (it goes on to the
+    // section); Tab reaches the list, and then its arrows move through the
+    // sections for as long as the person stays in it.
+    m_sections->setFocusPolicy(Qt::TabFocus);
     connect(m_sections, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row < 0) {
             // One section always stays selected.
             m_sections->setCurrentRow(int(m_nav.section));
             return;
         }
-        setSection(allMainSections[size_t(row)]);
+        const bool byKeys = m_sections->hasFocus() && QGuiApplication::mouseButtons() == Qt::NoButton;
+        showSection(allMainSections[size_t(row)], !byKeys);
     });
+    // A click on the section already shown gives it the keyboard back.
+    connect(m_sections, &QListWidget::itemClicked, this, [this] { giveKeysToSection(); });
     column->addWidget(m_sections);
 
     auto *daySection = new QShortcut(keySequence(Shortcut::daySection), this);
@@ -247,6 +258,8 @@ void SignedInWindow::makeToolBar()
 
     m_openInBrowser = m_toolBar->addAction(QStringLiteral("Open in Browser"));
     m_openInBrowser->setShortcut(keySequence(Shortcut::openInBrowser));
+    // A browser tab per press, not one per repeat.
+    m_openInBrowser->setAutoRepeat(false);
     connect(m_openInBrowser, &QAction::triggered, this, [this] {
         if (const auto url = WindowTexts::webAppURL(m_model->credentials(), m_nav.section))
             QDesktopServices::openUrl(*url);
@@ -274,16 +287,41 @@ void SignedInWindow::makeToolBar()
 
     m_timeline = m_toolBar->addAction(QStringLiteral("Hide Timeline"));
     m_timeline->setShortcut(keySequence(Shortcut::toggleTimeline));
+    // Held, it would show and hide the timeline by turns. Moving through
+    // days and weeks may repeat.
+    m_timeline->setAutoRepeat(false);
     connect(m_timeline, &QAction::triggered, this, [this] { m_fitter->toggle(); });
 }
 
 void SignedInWindow::setSection(MainSection section)
 {
-    if (section == m_nav.section)
+    showSection(section, true);
+}
+
+void SignedInWindow::showSection(MainSection section, bool giveKeys)
+{
+    if (section != m_nav.section) {
+        m_nav.section = section;
+        sectionShown();
+        daysMoved();
+    }
+    if (giveKeys)
+        giveKeysToSection();
+}
+
+void SignedInWindow::giveKeysToSection()
+{
+    QWidget *screen = currentScreen();
+    if (!screen)
         return;
-    m_nav.section = section;
-    sectionShown();
-    daysMoved();
+    // The Calendar and the Week hand the keyboard to their key catchers.
+    if (screen->focusProxy()) {
+        screen->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // The Day has no keys of its own: the sidebar at least lets go of the arrows.
+    if (m_sections->hasFocus())
+        m_sections->clearFocus();
 }
 
 void SignedInWindow::sectionShown()
@@ -311,6 +349,9 @@ void SignedInWindow::sectionShown()
 
 void SignedInWindow::step(int n)
 {
+    // The steps stop at the last day, or week, that has a title.
+    if (!m_nav.canStep(n, m_model->days(), m_model->now(), m_model->weekStart()))
+        return;
     m_nav.step(n, m_model->days(), m_model->now());
     daysMoved();
 }
@@ -333,6 +374,8 @@ void SignedInWindow::daysMoved()
         emit m_context->daysChanged();
     }
     m_today->setEnabled(m_nav.todayEnabled());
+    m_previous->setEnabled(m_nav.canStep(-1, days, now, m_model->weekStart()));
+    m_next->setEnabled(m_nav.canStep(1, days, now, m_model->weekStart()));
     const std::optional<QUrl> url = WindowTexts::webAppURL(m_model->credentials(), m_nav.section);
     m_openInBrowser->setVisible(url.has_value());
     if (url)
@@ -425,6 +468,16 @@ void SignedInWindow::placeOverlay()
     const int height = qMin(hint.height(), m_detail->height());
     m_overlay->setGeometry(0, m_detail->height() - height, m_detail->width(), height);
     m_overlay->raise();
+}
+
+void SignedInWindow::showEvent(QShowEvent *event)
+{
+    QuorvaneBackground::showEvent(event);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    // The window has settled its focus by the time this runs.
+    QTimer::singleShot(0, this, &SignedInWindow::giveKeysToSection);
 }
 
 bool SignedInWindow::eventFilter(QObject *watched, QEvent *event)

@@ -42,6 +42,8 @@ public:
         TimelineFitter::Clock clock = TimelineFitter::monotonicClock(), QWidget *parent = nullptr);
 
     MainSection section() const { return m_nav.section; }
+    // Shows the section and gives it the keyboard: its keys work at once,
+    // whichever way it was chosen.
     void setSection(MainSection section);
     const WindowNavigation &navigation() const { return m_nav; }
     const TimelineFitter &fitter() const { return *m_fitter; }
@@ -59,6 +61,7 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void paintSectionIcons();
@@ -66,6 +69,8 @@ private:
     void makeToolBar();
     void daysMoved();
     void sectionShown();
+    void showSection(MainSection section, bool giveKeys);
+    void giveKeysToSection();
     void applyFitting();
     void placeOverlay();
     void updateTitle();
@@ -98,4 +103,5 @@ private:
     QPointer<Popover> m_datePopover;
     int m_inspectorWidth = 280;
     QString m_title;
+    bool m_shownOnce = false;
 };

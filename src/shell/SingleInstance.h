@@ -7,23 +7,31 @@
 // browser's sign-in callback reaches the running application.
 //
 // The socket accepts only the user's own processes, one line of at most
-// 8 KiB each, and only the two kinds of message.
+// 8 KiB each, and only the two kinds of message. It reads a few connections
+// at once and closes the rest as they come, so that a flood of them cannot
+// take the process's files; it keeps listening when the process has no file
+// left to accept with, and listens again when its socket file is removed.
 
-#include <QLocalServer>
 #include <QLockFile>
 #include <QObject>
+#include <QSet>
+#include <QTimer>
 #include <QUrl>
 
 #include <memory>
 #include <optional>
 
+class QFileSystemWatcher;
 class QLocalSocket;
+class QSocketNotifier;
 
 class SingleInstance : public QObject {
     Q_OBJECT
 
 public:
     static constexpr qsizetype maxMessageBytes = 8 * 1024;
+    // Connections read at once; one more is closed as soon as it is taken.
+    static constexpr int maxOpenConnections = 16;
     static inline const QString activateMessage = QStringLiteral("activate");
 
     // The user's runtime folder (XDG_RUNTIME_DIR).
@@ -40,7 +48,9 @@ public:
     // Takes the lock and, with it, the socket: a socket left by a process
     // that ended without cleaning up is removed only by the lock's holder.
     Claim claim();
-    bool isFirst() const { return m_server.isListening(); }
+    bool isFirst() const { return m_listener >= 0; }
+    // The connections being read now.
+    int openConnections() const { return int(m_open.size()); }
 
     // The message a launch with these arguments (without the program) hands
     // over: the first "kestrelmoor:" link, else "activate".
@@ -62,10 +72,26 @@ signals:
     void linkReceived(const QString &link);
 
 private:
+    bool listen();
+    void stopListening();
+    // Listens again when the socket file is gone (a cleaner of the runtime
+    // folder, a user): later launches find the socket by its name only.
+    void checkSocketFile();
     void accept();
     void read(QLocalSocket *socket);
+    // Closes a connection and stops counting it.
+    void drop(QLocalSocket *socket);
 
     QString m_folder;
     std::unique_ptr<QLockFile> m_lock;
-    QLocalServer m_server;
+    int m_listener = -1;
+    // The socket file as made, to tell it from one that replaced it.
+    quint64 m_device = 0;
+    quint64 m_inode = 0;
+    QSocketNotifier *m_notifier = nullptr;
+    // Accepting waits while the process has no file to spare.
+    QTimer m_resume;
+    QFileSystemWatcher *m_watcher = nullptr;
+    QTimer m_recheck;
+    QSet<QLocalSocket *> m_open;
 };

@@ -49,18 +49,33 @@ void SleepWatcher::takeLock()
                 m_lock = reply.value();
         }
         finished->deleteLater();
+        if (m_lock.isValid())
+            noteAnswer();
     });
+}
+
+void SleepWatcher::noteAnswer()
+{
+    if (m_answering)
+        return;
+    m_answering = true;
+    emit answering();
 }
 
 void SleepWatcher::prepareForSleep(bool start)
 {
+    // Whoever listens hears of this sleep or wake before learning that
+    // logind speaks: a sleep that something else noticed already (logind
+    // without our lock may only be heard after the wake) is not lost.
     if (start) {
         emit aboutToSleep();
         // Closing our descriptor lets logind go on. The reply that carried it
         // has been released, so this is the last copy.
         m_lock = QDBusUnixFileDescriptor();
+        noteAnswer();
         return;
     }
     emit wokeUp();
+    noteAnswer();
     takeLock();
 }

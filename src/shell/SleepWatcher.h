@@ -21,21 +21,29 @@ public:
     bool isWatching() const { return m_watching; }
     // The delay lock is held: the next sleep waits for us.
     bool holdsLock() const { return m_lock.isValid(); }
+    // logind has shown that it is there: it granted the lock or sent its
+    // signal. A bus accepts a match rule for a service it does not have, so
+    // watching alone says nothing.
+    bool isAnswering() const { return m_answering; }
 
 signals:
     // Emitted before the lock is let go: whoever notes the moment has done
     // so when the machine actually sleeps.
     void aboutToSleep();
     void wokeUp();
+    // isAnswering() became true (once).
+    void answering();
 
 private slots:
     void prepareForSleep(bool start);
 
 private:
     void takeLock();
+    void noteAnswer();
 
     QDBusConnection m_bus;
     bool m_watching = false;
+    bool m_answering = false;
     bool m_asking = false;
     QDBusUnixFileDescriptor m_lock;
 };

@@ -30,9 +30,14 @@ QPoint position(const QRect &anchor, const QSize &size, const QRect &available)
     x = std::max(x, available.left() + margin);
     // Applied last: on a screen too narrow for the panel the right edge wins.
     x = std::min(x, available.left() + available.width() - size.width() - margin);
-    const bool trayAtBottom = 2 * anchor.y() + anchor.height() > 2 * available.y() + available.height();
-    const int y = trayAtBottom ? anchor.top() - gap - size.height() : anchor.top() + anchor.height() + gap;
+    const int y = opensAbove(anchor, available) ? anchor.top() - gap - size.height()
+                                                : anchor.top() + anchor.height() + gap;
     return {x, y};
+}
+
+bool opensAbove(const QRect &anchor, const QRect &available)
+{
+    return 2 * anchor.y() + anchor.height() > 2 * available.y() + available.height();
 }
 
 QPoint fallbackPosition(const QSize &size, const QRect &available)
@@ -40,13 +45,16 @@ QPoint fallbackPosition(const QSize &size, const QRect &available)
     return {available.left() + available.width() - size.width() - margin, available.top() + margin};
 }
 
-std::optional<QRect> fit(const QRect &frame, const QSizeF &content)
+std::optional<QRect> fit(const QRect &frame, const QSizeF &content, KeptEdge kept)
 {
     if (content.width() <= 0 || content.height() <= 0)
         return std::nullopt;
     if (std::abs(content.width() - frame.width()) < 0.5 && std::abs(content.height() - frame.height()) < 0.5)
         return std::nullopt;
-    return QRect(frame.topLeft(), QSize(int(std::lround(content.width())), int(std::lround(content.height()))));
+    const QSize size(int(std::lround(content.width())), int(std::lround(content.height())));
+    if (kept == KeptEdge::bottom)
+        return QRect(QPoint(frame.x(), frame.y() + frame.height() - size.height()), size);
+    return QRect(frame.topLeft(), size);
 }
 
 bool staysOpen(const FocusChange &change)

@@ -39,13 +39,19 @@ inline constexpr int gap = 6;
 // screen's edges (the right edge wins when it is too wide), 6 below the item,
 // or above it when the tray is at the bottom of the screen.
 QPoint position(const QRect &anchor, const QSize &size, const QRect &available);
+// Whether the panel opens above the tray item: the tray is at the bottom.
+bool opensAbove(const QRect &anchor, const QRect &available);
 // Where it opens without a tray item to hang from: the top right corner of
 // the screen under the pointer.
 QPoint fallbackPosition(const QSize &size, const QRect &available);
 
-// The frame for a new content size, keeping the top edge and x; none when
-// the change is below half a point either way.
-std::optional<QRect> fit(const QRect &frame, const QSizeF &content);
+// The edge of the panel that stays where it is when its content grows or
+// shrinks: the one that faces the tray item.
+enum class KeptEdge { top, bottom };
+
+// The frame for a new content size, keeping x and the `kept` edge; none
+// when the change is below half a point either way.
+std::optional<QRect> fit(const QRect &frame, const QSizeF &content, KeptEdge kept = KeptEdge::top);
 
 // Where the focus went, about 50 ms after the panel lost it.
 struct FocusChange {

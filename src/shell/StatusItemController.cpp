@@ -105,8 +105,9 @@ bool StatusPanel::eventFilter(QObject *watched, QEvent *event)
 
 void StatusPanel::fitContent()
 {
-    // The top edge stays where it is: the panel grows and shrinks downwards.
-    if (const auto frame = PanelPlacement::fit(geometry(), QSizeF(m_content->sizeHint())))
+    // Hung below the tray item it grows downwards, standing above a tray at
+    // the bottom of the screen upwards: it never runs over the tray.
+    if (const auto frame = PanelPlacement::fit(geometry(), QSizeF(m_content->sizeHint()), m_keptEdge))
         setGeometry(*frame);
 }
 
@@ -231,6 +232,9 @@ void StatusItemController::showPanel()
     // top right corner then.
     const QPoint at = item.isValid() ? PanelPlacement::position(item, size, available)
                                      : PanelPlacement::fallbackPosition(size, available);
+    m_panel->setKeptEdge(item.isValid() && PanelPlacement::opensAbove(item, available)
+            ? PanelPlacement::KeptEdge::bottom
+            : PanelPlacement::KeptEdge::top);
     m_panel->setGeometry(QRect(at, size));
     m_panelHadFocus = false;
     m_panel->show();

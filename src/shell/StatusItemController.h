@@ -24,7 +24,8 @@ class AppModel;
 class QSystemTrayIcon;
 
 // The panel's window: glass with rounded corners around the menu panel,
-// following its content's height with the top edge kept.
+// following its content's height with the edge that faces the tray item
+// kept (the top one where no tray item is known).
 class StatusPanel : public QWidget {
     Q_OBJECT
 
@@ -34,6 +35,8 @@ public:
     explicit StatusPanel(MenuPanel *content, QWidget *parent = nullptr);
     MenuPanel *content() const { return m_content; }
     QSize sizeHint() const override;
+    void setKeptEdge(PanelPlacement::KeptEdge edge) { m_keptEdge = edge; }
+    PanelPlacement::KeptEdge keptEdge() const { return m_keptEdge; }
 
 signals:
     void cancelled();
@@ -50,6 +53,7 @@ private:
 
     MenuPanel *m_content;
     bool m_translucent = false;
+    PanelPlacement::KeptEdge m_keptEdge = PanelPlacement::KeptEdge::top;
 };
 
 class StatusItemController : public QObject {

@@ -30,14 +30,11 @@ SystemServices::SystemServices(AppModel *model, Options options, QObject *parent
     m_idle = new IdleMonitor(model, options.idleSource ? std::move(options.idleSource) : systemIdleSource(),
         options.idleQuestion ? std::move(options.idleQuestion) : idleQuestionBox(), this);
     if (options.watchSleep) {
-        m_sleep = new SleepWatcher(QDBusConnection::systemBus(), this);
-        connect(m_sleep, &SleepWatcher::aboutToSleep, m_idle, &IdleMonitor::willSleep);
-        connect(m_sleep, &SleepWatcher::wokeUp, m_idle, &IdleMonitor::didWake);
+        m_sleep = new SleepWatcher(options.sleepBus.value_or(QDBusConnection::systemBus()), this);
+        // Until logind answers, the polls notice the time spent asleep.
+        m_idle->followSleep(m_sleep,
+            options.suspendedSeconds ? std::move(options.suspendedSeconds) : IdleMonitor::systemSuspendedSeconds);
         connect(m_sleep, &SleepWatcher::wokeUp, model, &AppModel::handleWake);
-    }
-    if (options.watchSleep && !m_sleep->isWatching()) {
-        // No logind to tell us: the polls notice the time spent asleep.
-        m_idle->watchSuspension(IdleMonitor::systemSuspendedSeconds);
         connect(m_idle, &IdleMonitor::wokeUp, model, &AppModel::handleWake);
     }
 

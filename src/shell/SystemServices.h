@@ -20,6 +20,7 @@
 #include "shell/MenuPanel.h"
 #include "shell/Updater.h"
 
+#include <QDBusConnection>
 #include <QObject>
 #include <QPointer>
 
@@ -41,8 +42,11 @@ public:
         std::unique_ptr<HotKeyRegistrar> hotKeyRegistrar;
         std::unique_ptr<IdleSource> idleSource;
         IdleMonitor::Ask idleQuestion;
-        // logind on the system bus; tests pass false (or a private bus).
+        // logind on the system bus; tests pass false, or a private bus.
         bool watchSleep = true;
+        std::optional<QDBusConnection> sleepBus;
+        // The time spent suspended, read by the polls until logind answers.
+        IdleMonitor::SuspendedSeconds suspendedSeconds;
         std::optional<Updater::Options> updater;
         // What the autostart entry starts: this program by default.
         QString executable;

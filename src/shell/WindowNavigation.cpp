@@ -27,7 +27,23 @@ void WindowNavigation::pin(const QString &day, const Days &days, qint64 now)
 void WindowNavigation::step(int n, const Days &days, qint64 now)
 {
     const qint64 by = section == MainSection::Day ? n : 7 * qint64(n);
-    pin(days.addingDays(shownDay(days, now), by), days, now);
+    const QString target = days.addingDays(shownDay(days, now), by);
+    if (hasTitle(target))
+        pin(target, days, now);
+}
+
+bool WindowNavigation::canStep(int n, const Days &days, qint64 now, int weekStart) const
+{
+    if (section == MainSection::Day)
+        return hasTitle(days.addingDays(shownDay(days, now), n));
+    const QString first = days.addingDays(weekStartDay(days, now, weekStart), 7 * qint64(n));
+    return hasTitle(first) && hasTitle(days.addingDays(first, 6));
+}
+
+bool WindowNavigation::hasTitle(const QString &day)
+{
+    // Four-digit years only: "10000-01-01" would also read as a date.
+    return day.size() == 10 && QDate::fromString(day, QStringLiteral("yyyy-MM-dd")).isValid();
 }
 
 void WindowNavigation::openDay(const QString &day, const Days &days, qint64 now)
@@ -84,6 +100,8 @@ QString weekTitle(const QString &first, const Days &days)
 {
     const QString last = days.addingDays(first, 6);
     const QLocale locale;
+    if (!WindowNavigation::hasTitle(first) || !WindowNavigation::hasTitle(last))
+        return first + QStringLiteral(" \u2013 ") + last;
     const QString from = locale.toString(dateOf(first), QStringLiteral("MMM d"));
     const bool sameMonth = first.left(7) == last.left(7);
     const QString to = locale.toString(dateOf(last), sameMonth ? QStringLiteral("d") : QStringLiteral("MMM d"));
@@ -93,6 +111,8 @@ QString weekTitle(const QString &first, const Days &days)
 QString dayTitle(
     const QString &day, double contentWidth, bool timelineAside, const std::function<int(const QString &)> &measure)
 {
+    if (!WindowNavigation::hasTitle(day))
+        return day;
     const QLocale locale;
     const QDate date = dateOf(day);
     const QString full = locale.toString(date, QStringLiteral("dddd, MMMM d"));

@@ -28,7 +28,15 @@ public:
 
     void pin(const QString &day, const Days &days, qint64 now);
     // A day in the Day section, a week in the others, back (n < 0) or on.
+    // Never past the calendar's ends: a step to a day without a title does
+    // nothing.
     void step(int n, const Days &days, qint64 now);
+    // Whether that step lands on a day (in the Day section) or on a week
+    // whose days all have titles: from year 1 to year 9999. Beyond, day keys
+    // no longer sort as dates and no date prints them.
+    bool canStep(int n, const Days &days, qint64 now, int weekStart) const;
+    // A day of years 1 to 9999.
+    static bool hasTitle(const QString &day);
     // From the week or the calendar: that day in the Day section.
     void openDay(const QString &day, const Days &days, qint64 now);
     void goToToday() { pinnedDay.reset(); }
@@ -48,6 +56,8 @@ QString weekTitle(const QString &first, const Days &days);
 // "Monday, March 3", or "Mon, Mar 3" when the long form's width (as
 // `measure` gives it) does not fit the detail column less 300 and, while the
 // timeline is hidden or squeezed, 280 more. Unmeasured (width 0): the long form.
+// A day past the calendar's ends is named by its key ("10000-01-01"), in
+// both titles.
 QString dayTitle(
     const QString &day, double contentWidth, bool timelineAside, const std::function<int(const QString &)> &measure);
 

@@ -144,9 +144,11 @@ bool X11HotKeyRegistrar::nativeEventFilter(const QByteArray &eventType, void *me
         return false;
 
     if (type == XCB_KEY_RELEASE) {
-        // The modifiers may already be up when T comes up: the release is ours anyway.
-        m_repeats.release(key->time);
-        return true;
+        // The modifiers may already be up when T comes up: a release that
+        // ends our press is ours anyway. Every other release of T (typed
+        // into one of our fields) goes on to Qt, or the field would see the
+        // key go down and never come up.
+        return m_repeats.release(key->time);
     }
     if ((key->state & significant) != ctrlAlt)
         return false;

@@ -263,6 +263,8 @@ void RecentGroupRow::setGroup(const RecentDays::Group &group, std::optional<int>
         if (shortcut) {
             m_shortcut = new QShortcut(recentKeySequence(*shortcut), m_start);
             m_shortcut->setContext(Qt::WindowShortcut);
+            // One start per press, however long the key is held.
+            m_shortcut->setAutoRepeat(false);
             connect(m_shortcut, &QShortcut::activated, m_start, &QAbstractButton::click);
         }
     }

@@ -116,6 +116,8 @@ void StartAgainRowView::setRow(const StartAgainRow &row)
         if (row.shortcut) {
             m_shortcut = new QShortcut(recentKeySequence(row.index + 1), this);
             m_shortcut->setContext(Qt::WindowShortcut);
+            // One start per press, however long the key is held.
+            m_shortcut->setAutoRepeat(false);
             connect(m_shortcut, &QShortcut::activated, this, &QAbstractButton::click);
         }
     }

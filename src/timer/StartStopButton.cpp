@@ -21,6 +21,9 @@ StartStopButton::StartStopButton(AppModel *model, qreal size, QWidget *parent)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_shortcut = new QShortcut(this);
     m_shortcut->setContext(Qt::WindowShortcut);
+    // Held down, the key starts or stops once: a repeat would start an
+    // empty timer after the line that logged time, or stop the new one.
+    m_shortcut->setAutoRepeat(false);
     connect(m_shortcut, &QShortcut::activated, this, &StartStopButton::toggle);
     connect(this, &QAbstractButton::clicked, this, &StartStopButton::toggle);
     if (m_model)

@@ -95,6 +95,8 @@ TimerComposer::TimerComposer(AppModel *model, Options options, QWidget *parent)
         connect(m_projectButton, &QAbstractButton::clicked, this, options.onPickProject);
         m_projectShortcut = new QShortcut(keySequence(Shortcut::pickProject), m_projectButton);
         m_projectShortcut->setContext(Qt::WindowShortcut);
+        // Held, it would open and close the picker by turns.
+        m_projectShortcut->setAutoRepeat(false);
         connect(m_projectShortcut, &QShortcut::activated, this, options.onPickProject);
         controls->addWidget(m_projectButton);
     } else {

@@ -2,6 +2,7 @@
 
 #include "controls/Fonts.h"
 #include "controls/Glass.h"
+#include "controls/PlainText.h"
 #include "controls/Theme.h"
 #include "timesheet/SheetPaint.h"
 
@@ -22,7 +23,7 @@ GlassButton::GlassButton(const QString &title, std::optional<Glyph> glyph, QWidg
     : QAbstractButton(parent)
     , m_glyph(glyph)
 {
-    setText(title);
+    setButtonText(this, title);
     setFont(uiFont(12, QFont::Medium));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);

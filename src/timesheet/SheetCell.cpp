@@ -27,7 +27,7 @@ constexpr qreal lockSize = 8;
 
 const QString editHint = QStringLiteral("Double-click to enter hours");
 
-const QFont &hoursFont(bool running)
+QFont hoursFont(bool running)
 {
     return sheetPaint::font(13.5, running ? QFont::DemiBold : QFont::Medium, true);
 }

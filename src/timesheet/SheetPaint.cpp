@@ -13,7 +13,7 @@
 
 namespace sheetPaint {
 
-const QFont &font(qreal size, QFont::Weight weight, bool monoDigits)
+QFont font(qreal size, QFont::Weight weight, bool monoDigits)
 {
     static QHash<quint64, QFont> fonts;
     const quint64 key = (quint64(size * 100) << 16) | (quint64(weight) << 1) | quint64(monoDigits);

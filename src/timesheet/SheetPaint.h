@@ -16,8 +16,9 @@ class QTextLayout;
 
 namespace sheetPaint {
 
-// uiFont(), made once per size, weight and digits for the screen's painting.
-const QFont &font(qreal size, QFont::Weight weight = QFont::Normal, bool monoDigits = false);
+// uiFont(), made once per size, weight and digits for the screen's painting;
+// handed out as a (shared) copy, as a later call may grow the cache.
+QFont font(qreal size, QFont::Weight weight = QFont::Normal, bool monoDigits = false);
 
 void fillRounded(QPainter &painter, const QRectF &rect, qreal radius, const QColor &color);
 // A border `width` wide drawn inside the rounded rectangle's edge.

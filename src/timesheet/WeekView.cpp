@@ -47,6 +47,8 @@ WeekView::WeekView(AppModel &model, const QString &weekStart, WeekViewController
     KeyCatcher *catcher = m_grid->catcher();
     catcher->setOnKey([this](QKeyEvent *event) { return onKey(event); });
     catcher->setOnFocusChange([this](bool focused) { m_controller->setGridFocused(focused); });
+    // Whoever gives the week the keyboard gives it to the grid's keys.
+    setFocusProxy(catcher);
     connect(m_grid, &SheetGrid::dayPicked, this, &WeekView::pin);
     connect(m_grid, &SheetGrid::addRowClicked, this, [this] { m_controller->setAddingRow(true); });
 
@@ -68,6 +70,7 @@ WeekView::~WeekView()
     }
     m_grid->catcher()->setOnKey({});
     m_grid->catcher()->setOnFocusChange({});
+    setFocusProxy(nullptr);
     delete m_scroll;
     m_grid = nullptr;
 }
@@ -180,6 +183,20 @@ void WeekView::refresh()
 
 bool WeekView::onKey(QKeyEvent *event)
 {
+    // Return, F2 and Delete begin an edit (and the edit's end may create or
+    // delete an entry): once per press. The arrows and Tab may repeat.
+    if (event->isAutoRepeat()) {
+        switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_F2:
+        case Qt::Key_Backspace:
+        case Qt::Key_Delete:
+            return true;
+        default:
+            break;
+        }
+    }
     if (m_controller->edit()) {
         // Keys typed before the new field took the keyboard belong to it.
         SheetCell *cell = m_grid->editingCell();

@@ -267,10 +267,20 @@ private slots:
             << std::vector {span(m(9), m(17, 20))} << monday << m(17, 20) << m(18, 20);
         QTest::newRow("other day, ending 23:30 runs into the next day")
             << std::vector {span(m(22), m(23, 30))} << monday << m(23, 30) << m(24, 30);
+        // Its last entry ends after midnight: the latest free hour of the day, never tracked time.
         QTest::newRow("other day, its last entry ends after midnight")
-            << std::vector {span(m(9), m(10)), span(m(22), m(25))} << monday << m(23) << m(24);
+            << std::vector {span(m(9), m(10)), span(m(22), m(25))} << monday << m(21) << m(22);
+        QTest::newRow("other day, the latest free hour lies before a shorter free stretch")
+            << std::vector {span(m(9), m(20)), span(m(21, 30), m(21, 50)), span(m(22), m(25))} << monday << m(20, 30)
+            << m(21, 30);
+        QTest::newRow("other day, no free hour: the latest free stretch")
+            << std::vector {span(m(0, 20), m(23, 40)), span(m(23, 50), m(25))} << monday << m(23, 40) << m(23, 50);
+        QTest::newRow("other day, a stretch under a minute is not free time")
+            << std::vector {span(m(0, 10), m(23, 59) + 30), span(m(23, 59) + 40, m(25))} << monday << m(0) << m(0, 10);
+        QTest::newRow("other day, tracked throughout: its last hour")
+            << std::vector {span(m(0), m(12)), span(m(12), m(25))} << monday << m(23) << m(24);
         QTest::newRow("other day, a timer started then still runs")
-            << std::vector {span(m(9), std::nullopt)} << monday << m(23) << m(24);
+            << std::vector {span(m(9), std::nullopt)} << monday << m(8) << m(9);
         QTest::newRow("a later day, a timer started there runs")
             << std::vector {span(t(9), std::nullopt)} << QStringLiteral("2024-03-06") << t(24 + 23) << t(48);
         QTest::newRow("today, empty") << std::vector<TimeEntry>() << today << t(13, 30) << t(14);

@@ -12,6 +12,7 @@
 #include "controls/Popover.h"
 #include "controls/QuickEntryInput.h"
 #include "model/EditFixture.h"
+#include "support/HeldKey.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -130,6 +131,36 @@ private slots:
         menu->close();
     }
 
+    // A description past QLineEdit's default maximum of 32,767 characters:
+    // a click into it and away saves nothing and sends nothing.
+    void aLongDescriptionClickedIntoAndLeftStaysAsItWas()
+    {
+        EditSession s;
+        QVERIFY(s.start());
+        const QString longText = QString(40000, u'a') + QStringLiteral("end");
+        s.put(QStringLiteral("long"), t(9), t(10), longText);
+        s.model->requestSync();
+        QVERIFY(s.settle());
+        auto *day = new DayListView(*s.model, &s.undo);
+        day->setDay(today);
+        auto w = window(day);
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QTRY_COMPARE(day->cards().size(), size_t(1));
+        const int pushes = s.h.server.requestCount(Route::Push);
+        EntryRowView *card = day->cards().front();
+        CommitField *description = card->descriptionField();
+        QCOMPARE(description->text(), longText);
+        QTest::mouseClick(description, Qt::LeftButton, {}, description->rect().center());
+        QTRY_VERIFY(description->hasFocus());
+        QTest::mouseClick(card->durationField(), Qt::LeftButton, {}, card->durationField()->rect().center());
+        QTRY_VERIFY(!description->hasFocus());
+        QVERIFY(s.settle());
+        QCOMPARE(s.stored(QStringLiteral("long"))->description, longText);
+        QVERIFY(s.model->pendingIds().isEmpty());
+        QCOMPARE(s.h.server.requestCount(Route::Push), pushes);
+        QCOMPARE(description->text(), longText);
+    }
+
     void theDateChipMovesToThePickedDay()
     {
         EditSession s;
@@ -197,6 +228,23 @@ private slots:
         // The draft itself is left as it was; the latest start is on top.
         QCOMPARE(s.model->draft().description, QStringLiteral("Typed for the next timer"));
         QCOMPARE(day->cards().front()->entry().startAt, t(10) - 86400);
+    }
+
+    void aHeldCtrlNAddsOneEntry()
+    {
+        EditSession s;
+        QVERIFY(s.start());
+        auto *day = new DayListView(*s.model, &s.undo);
+        day->setDay(QStringLiteral("2024-03-04"));
+        auto w = window(day);
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QTRY_VERIFY(day->emptyView()->isVisible());
+        heldKey::press(w.get(), Qt::Key_N, Qt::ControlModifier);
+        QTRY_COMPARE(day->cards().size(), size_t(1));
+        heldKey::repeatAndRelease(w.get(), Qt::Key_N, Qt::ControlModifier);
+        QVERIFY(s.settle());
+        QCOMPARE(s.liveStored().size(), size_t(1));
+        QCOMPARE(day->cards().size(), size_t(1));
     }
 
     void theHostsSelectionScrollsItsCardToTheMiddle()
@@ -307,6 +355,41 @@ private slots:
         QCOMPARE(live.front().tagIds.size(), 1);
         QCOMPARE(s.h.server.requestCount(Route::CreateTag), 1);
         QCOMPARE(done, 1);
+    }
+
+    void returnOnTheFocusedAddEntryButtonSubmits()
+    {
+        EditSession s;
+        QVERIFY(s.start());
+        const DayTimeline::Gap gap {t(9), t(10, 30)};
+        int done = 0;
+        QWidget *form = makeGapFillView(*s.model, gap, [&done] { ++done; });
+        auto *view = qobject_cast<GapFillView *>(form);
+        auto w = window(form, form->sizeHint());
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QTRY_VERIFY(view->line()->hasFocus());
+        QTest::keyClicks(view->line(), QStringLiteral("Review notes"));
+        // Tab away from the line to the button, as a person would.
+        view->addButton()->setFocus(Qt::TabFocusReason);
+        QVERIFY(view->addButton()->hasFocus());
+        QTest::keyClick(view->addButton(), Qt::Key_Return);
+        QTRY_COMPARE(done, 1);
+        QVERIFY(s.settle());
+        const std::vector<TimeEntry> live = s.liveStored();
+        QCOMPARE(live.size(), size_t(1));
+        QCOMPARE(live.front().description, QStringLiteral("Review notes"));
+        QCOMPARE(live.front().startAt, gap.start);
+        // Return on "Cancel" cancels.
+        int cancelled = 0;
+        QWidget *second = makeGapFillView(*s.model, {t(11), t(12)}, [&cancelled] { ++cancelled; });
+        auto *secondView = qobject_cast<GapFillView *>(second);
+        auto w2 = window(second, second->sizeHint());
+        QVERIFY(QTest::qWaitForWindowActive(w2.get()));
+        secondView->cancelButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(secondView->cancelButton(), Qt::Key_Return);
+        QCOMPARE(cancelled, 1);
+        QVERIFY(s.settle());
+        QCOMPARE(s.liveStored().size(), size_t(1));
     }
 };
 

@@ -194,6 +194,26 @@ private slots:
         QCOMPARE(h.field->text(), QStringLiteral("Mine"));
     }
 
+    // Past QLineEdit's default maximum of 32,767: shown whole, so entering
+    // and leaving saves nothing, and a typed end keeps all the rest.
+    void aLongValueIsShownWhole()
+    {
+        Host h;
+        QVERIFY(h.ready());
+        const QString longText = QString(40000, u'x') + QStringLiteral("end");
+        h.field->setValue(longText);
+        QCOMPARE(h.field->text(), longText);
+        h.enter();
+        h.leave();
+        QVERIFY(h.commits.isEmpty());
+        QCOMPARE(h.beeps, 0);
+        h.enter();
+        h.field->end(false);
+        QTest::keyClicks(h.field, QStringLiteral("!"));
+        h.leave();
+        QCOMPARE(h.commits, QStringList({longText + u'!'}));
+    }
+
     void ownMenuIsNoLeaving()
     {
         Host h;

@@ -191,6 +191,9 @@ private slots:
         emit menu.menu()->aboutToShow();
         // By name; "&" doubled so it shows.
         QCOMPARE(texts(menu.menu()), QStringList({"No task", "--", "Build && ship", "Design"}));
+        menu.setValue(QStringLiteral("p-web"), QStringLiteral("t-build"));
+        QCOMPARE(menu.text(), QStringLiteral("Build & ship"));
+        QVERIFY(menu.shortcut().isEmpty());
         menu.setValue(QStringLiteral("p-web"), QStringLiteral("t-design"));
         emit menu.menu()->aboutToShow();
         QCOMPARE(texts(menu.menu()), QStringList({"No task", "--", "Build && ship", "Design!"}));
@@ -216,6 +219,8 @@ private slots:
         QSignalSpy changed(&menu, &TagMenu::changed);
         menu.setTagIds({"tag-urgent", "tag-rd", "unknown"});
         QCOMPARE(menu.text(), QStringLiteral("R&D, Urgent"));
+        // A name's "&" is no mnemonic: the menu does not answer Alt+D.
+        QVERIFY(menu.shortcut().isEmpty());
         QCOMPARE(menu.accessibleName(), QStringLiteral("Tags"));
         emit menu.menu()->aboutToShow();
         QCOMPARE(texts(menu.menu()), QStringList({"R&&D*", "Urgent*"}));

@@ -1,8 +1,12 @@
 // Popovers on a real X display, driven by real pointer and key events
 // (XTest): an outside click closes only the innermost of two nested
-// popovers and is used up by it; Escape closes the innermost popover and
-// never the window beneath.
+// popovers, and goes on to what it lands on (a button of the window, or of
+// the popover beneath), except on the popover's anchor; Escape closes the
+// innermost popover and never the window beneath; whatever closes a
+// popover, the field typed in commits first, once, and Escape in the field
+// still throws the typing away.
 
+#include "controls/CommitField.h"
 #include "controls/Glass.h"
 #include "controls/Popover.h"
 
@@ -25,6 +29,8 @@ struct Host {
     int behindClicks = 0;
     Popover *outer = new Popover(&window);
     QPushButton *innerOpener = new QPushButton(QStringLiteral("More"));
+    QPushButton *inOuter = new QPushButton(QStringLiteral("Act"));
+    int inOuterClicks = 0;
     Popover *inner = nullptr;
 
     Host()
@@ -36,7 +42,9 @@ struct Host {
         auto *content = new QWidget;
         auto *layout = new QVBoxLayout(content);
         layout->addWidget(innerOpener);
-        content->setFixedSize(160, 60);
+        layout->addWidget(inOuter);
+        QObject::connect(inOuter, &QPushButton::clicked, [this] { ++inOuterClicks; });
+        content->setFixedSize(180, 130);
         outer->setContent(content);
         inner = new Popover(content);
         auto *innerContent = new QWidget;
@@ -93,14 +101,122 @@ private slots:
         QVERIFY(h.outer->isVisible());
         QCOMPARE(h.behindClicks, 0); // used up by the inner popover
 
+        // The last popover closes and the click goes on to the button it landed on.
         xtest::click(h.outside());
         QTRY_VERIFY(!h.outer->isVisible());
-        QTest::qWait(100);
-        QCOMPARE(h.behindClicks, 0); // used up by the outer one
+        QTRY_COMPARE(h.behindClicks, 1);
         QVERIFY(h.window.isVisible());
 
         xtest::click(h.outside());
-        QTRY_COMPARE(h.behindClicks, 1); // with nothing open, the click reaches the button
+        QTRY_COMPARE(h.behindClicks, 2);
+    }
+
+    void aClickInThePopoverBeneathGoesOnToIt()
+    {
+        Host h;
+        QVERIFY(h.show());
+        QVERIFY(h.openOuter());
+        QVERIFY(h.openInner());
+        const QPoint act = h.inOuter->mapToGlobal(h.inOuter->rect().center());
+        QVERIFY(!h.inner->geometry().contains(act));
+        xtest::click(act);
+        QTRY_VERIFY(!h.inner->isVisible());
+        QTRY_COMPARE(h.inOuterClicks, 1);
+        QVERIFY(h.outer->isVisible());
+        QCOMPARE(h.behindClicks, 0);
+    }
+
+    void aClickOnTheAnchorOnlyCloses()
+    {
+        // The opener toggles its popover: the click that closes it must not open it again.
+        Host h;
+        int opened = 0;
+        connect(h.opener, &QPushButton::clicked, [&] {
+            ++opened;
+            if (h.outer->isVisible())
+                h.outer->close();
+            else
+                h.outer->open(h.opener, Popover::Edge::bottom);
+        });
+        QVERIFY(h.show());
+        const QPoint opener = h.opener->mapToGlobal(h.opener->rect().center());
+        xtest::click(opener);
+        QTRY_VERIFY(h.outer->isVisible());
+        QTRY_COMPARE(QApplication::activePopupWidget(), h.outer);
+        xtest::click(opener);
+        QTRY_VERIFY(!h.outer->isVisible());
+        QTest::qWait(150);
+        QVERIFY(!h.outer->isVisible());
+        QCOMPARE(opened, 1);
+    }
+
+    void closingCommitsTheFieldBeingTypedOnce_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("outside click") << "click";
+        QTest::newRow("Return, then an outside click") << "return";
+        QTest::newRow("the host hides") << "hide";
+        QTest::newRow("close()") << "close";
+    }
+
+    void closingCommitsTheFieldBeingTypedOnce()
+    {
+        QFETCH(QString, how);
+        Host h;
+        auto *field = new CommitField;
+        field->setValue(QStringLiteral("old"));
+        QStringList commits;
+        field->setCommit([&](const QString &text) {
+            commits << text;
+            return true;
+        });
+        h.outer->content()->layout()->addWidget(field);
+        QVERIFY(h.show());
+        QVERIFY(h.openOuter());
+        field->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(field->hasFocus());
+        field->selectAll();
+        xtest::type(QStringLiteral("new"));
+        QTRY_COMPARE(field->text(), QStringLiteral("new"));
+        QVERIFY(commits.isEmpty());
+        if (how == QStringLiteral("click")) {
+            xtest::click(h.outside());
+        } else if (how == QStringLiteral("return")) {
+            xtest::type(QStringLiteral("\n"));
+            QTRY_COMPARE(commits, QStringList {"new"});
+            xtest::click(h.outside());
+        } else if (how == QStringLiteral("hide")) {
+            h.window.hide();
+        } else {
+            h.outer->close();
+        }
+        QTRY_VERIFY(!h.outer->isVisible());
+        QCOMPARE(commits, QStringList {"new"});
+        QTest::qWait(100);
+        QCOMPARE(commits, QStringList {"new"});
+    }
+
+    void escapeInTheFieldStillThrowsTheTypingAway()
+    {
+        Host h;
+        auto *field = new CommitField;
+        field->setValue(QStringLiteral("old"));
+        int commits = 0;
+        field->setCommit([&](const QString &) { return ++commits, true; });
+        h.outer->content()->layout()->addWidget(field);
+        QVERIFY(h.show());
+        QVERIFY(h.openOuter());
+        field->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(field->hasFocus());
+        field->selectAll();
+        xtest::type(QStringLiteral("new"));
+        QTRY_COMPARE(field->text(), QStringLiteral("new"));
+        xtest::pressEscape();
+        QTRY_COMPARE(field->text(), QStringLiteral("old"));
+        QVERIFY(h.outer->isVisible());
+        xtest::pressEscape();
+        QTRY_VERIFY(!h.outer->isVisible());
+        QCOMPARE(commits, 0);
     }
 
     void escapeClosesTheInnermostNeverTheWindow()

@@ -2,8 +2,9 @@
 // real key presses and pointer clicks (XTest): typing goes on reaching the
 // field while the panel shows, a click on a row accepts it at once, also
 // when the field sits in a popover (which stays open), a click outside
-// closes only the panel, Escape hides the list before it closes the
-// popover, and the panel goes above a field near the screen's bottom.
+// closes only the panel, a click on a button closes the panel and presses
+// the button, Escape hides the list before it closes the popover, and the
+// panel goes above a field near the screen's bottom.
 
 #include "controls/Popover.h"
 #include "controls/QuickEntryInput.h"
@@ -11,6 +12,7 @@
 #include "model/EditFixture.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QVBoxLayout>
@@ -29,6 +31,8 @@ struct Host {
     QWidget window;
     Popover *popover = nullptr;
     QuickEntryInput *field = nullptr;
+    QPushButton *button = new QPushButton(QStringLiteral("Act"));
+    int clicks = 0;
 
     Host(AppModel *model, bool inPopover, QRect geometry = QRect(100, 100, 600, 400))
     {
@@ -40,12 +44,22 @@ struct Host {
             auto *content = new QWidget;
             auto *layout = new QVBoxLayout(content);
             layout->setContentsMargins(12, 12, 12, 12);
-            layout->addWidget(field);
+            // The button beside the field, clear of the list that hangs below it.
+            auto *row = new QHBoxLayout;
+            row->addWidget(field);
+            row->addWidget(button);
+            layout->addLayout(row);
             popover->setContent(content);
         } else {
             auto *layout = new QVBoxLayout(&window);
-            layout->addWidget(field, 0, Qt::AlignTop | Qt::AlignLeft);
+            auto *row = new QHBoxLayout;
+            row->addWidget(field);
+            row->addWidget(button);
+            row->addStretch(1);
+            layout->addLayout(row);
+            layout->addStretch(1);
         }
+        QObject::connect(button, &QPushButton::clicked, [this] { ++clicks; });
     }
 
     bool show()
@@ -157,6 +171,29 @@ private slots:
         QCOMPARE(host.field->text(), QStringLiteral("@"));
         xtest::click(outside);
         QTRY_VERIFY(!host.popover->isVisible());
+    }
+
+    void aClickOnAButtonClosesThePanelAndPressesIt_data()
+    {
+        QTest::addColumn<bool>("inPopover");
+        QTest::newRow("in a window") << false;
+        QTest::newRow("in a popover") << true;
+    }
+
+    void aClickOnAButtonClosesThePanelAndPressesIt()
+    {
+        QFETCH(bool, inPopover);
+        Host host(s.model.get(), inPopover);
+        QVERIFY(host.show());
+        xtest::type(QStringLiteral("@"));
+        QTRY_VERIFY(host.panel()->isVisible());
+        const QPoint button = host.button->mapToGlobal(host.button->rect().center());
+        QVERIFY(!host.panel()->geometry().contains(button));
+        xtest::click(button);
+        QTRY_VERIFY(!host.panel()->isVisible());
+        QTRY_COMPARE(host.clicks, 1);
+        if (inPopover)
+            QVERIFY(host.popover->isVisible());
     }
 
     void keysReachAFieldInAWindowThroughThePanel()

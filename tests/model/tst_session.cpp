@@ -349,6 +349,43 @@ private slots:
         QTRY_COMPARE(model->syncStatus().kind, SyncStatus::Kind::Synced);
     }
 
+    // Without a keyring the sign-in works all the same, and the person is
+    // told, once per start, that it won't outlast the application.
+    void aSignInNoKeyringKeepsIsToldOnce()
+    {
+        ModelHarness h;
+        h.store->available = false;
+        const auto account = h.server.addAccount();
+        auto model = h.makeModel();
+        QSignalSpy notKept(model.get(), &AppModel::credentialsNotKeptChanged);
+        h.browserSignsIn(*model, account.userId);
+        awaitTask(model->signIn(h.server.url().toString()));
+        QVERIFY(model->isSignedIn());
+        QTRY_VERIFY(model->credentialsNotKept());
+        QCOMPARE(notKept.count(), 1);
+        QVERIFY(model->toast());
+        QCOMPARE(model->toast()->message, AppModel::credentialsNotKeptText());
+        QTRY_COMPARE(model->syncStatus().kind, SyncStatus::Kind::Synced);
+
+        // A sign-in again: the store still fails, and nothing more is said.
+        model->setToast(std::nullopt);
+        awaitTask(model->signOut());
+        h.browserSignsIn(*model, account.userId, QStringLiteral("code-2"));
+        awaitTask(model->signIn(h.server.url().toString()));
+        QTRY_COMPARE(h.store->saves, 2);
+        QVERIFY(model->isSignedIn());
+        QVERIFY(model->credentialsNotKept());
+        QVERIFY(!model->toast() || model->toast()->message != AppModel::credentialsNotKeptText());
+
+        // The keyring comes back: the next save keeps the sign-in.
+        h.store->available = true;
+        awaitTask(model->signOut());
+        h.browserSignsIn(*model, account.userId, QStringLiteral("code-3"));
+        awaitTask(model->signIn(h.server.url().toString()));
+        QTRY_VERIFY(!model->credentialsNotKept());
+        QVERIFY(h.store->stored);
+    }
+
     void anAccountWithoutOrganizationIsRefused()
     {
         ModelHarness h;

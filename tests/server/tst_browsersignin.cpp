@@ -188,6 +188,18 @@ private slots:
         QTest::newRow("other scheme link") << "https://connect?server=time.example.com" << none;
         QTest::newRow("upper-case link") << "KESTRELMOOR://CONNECT?server=time.example.com" << none;
         QTest::newRow("upper-case host") << "kestrelmoor://Connect?server=time.example.com" << none;
+        // A user part, in the link's authority or in the server's, like a port in the link's.
+        QTest::newRow("port in the link") << "kestrelmoor://connect:80?server=time.example.com" << none;
+        QTest::newRow("user in the link") << "kestrelmoor://user:pass@connect?server=time.example.com" << none;
+        QTest::newRow("user and password") << "kestrelmoor://connect?server=https://user:pass@time.example.com"
+                                           << none;
+        QTest::newRow("user and password, encoded")
+            << "kestrelmoor://connect?server=https%3A%2F%2Fuser%3Apass%40time.example.com" << none;
+        QTest::newRow("bare host with a user") << "kestrelmoor://connect?server=user@time.example.com" << none;
+        QTest::newRow("only a password") << "kestrelmoor://connect?server=https://:pass@time.example.com" << none;
+        QTest::newRow("an empty user part") << "kestrelmoor://connect?server=https://@time.example.com" << none;
+        QTest::newRow("a port stays") << "kestrelmoor://connect?server=https://time.example.com:8443"
+                                      << std::optional<QString>(QStringLiteral("https://time.example.com:8443"));
     }
     void parseConnectLink()
     {

@@ -1,15 +1,20 @@
 // Ctrl+Alt+T on a real X server: pressed with XTest from another connection,
 // as a person would from another application, and already taken by another
-// client.
+// client; a plain T typed into one of our fields stays the field's.
 
 #include "shell/GlobalHotKey.h"
 
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+// Xlib's names for the event types hide Qt's.
+#undef KeyPress
+#undef KeyRelease
 
 namespace {
 
@@ -70,6 +75,22 @@ struct OtherClient {
     }
 };
 
+// Counts the T key going down and coming up in a widget.
+class TKeyLog : public QObject {
+public:
+    int presses = 0;
+    int releases = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+            && static_cast<QKeyEvent *>(event)->key() == Qt::Key_T)
+            ++(event->type() == QEvent::KeyPress ? presses : releases);
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 class HotKeyX11Test : public QObject {
@@ -115,6 +136,41 @@ private slots:
         key.setEnabled(false);
         QVERIFY(person.grab(ControlMask | Mod1Mask));
         person.ungrab(ControlMask | Mod1Mask);
+    }
+
+    void aTTypedIntoAFieldComesUpThere()
+    {
+        GlobalHotKey key(GlobalHotKey::systemRegistrar());
+        key.setEnabled(true);
+        QVERIFY(key.isRegistered());
+        QSignalSpy pressed(&key, &GlobalHotKey::pressed);
+
+        QLineEdit field;
+        TKeyLog log;
+        field.installEventFilter(&log);
+        field.show();
+        field.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&field));
+        field.setFocus();
+
+        OtherClient person;
+        const auto typeT = [&] {
+            XTestFakeKeyEvent(person.display, person.code(XK_t), True, 10);
+            XTestFakeKeyEvent(person.display, person.code(XK_t), False, CurrentTime);
+            XSync(person.display, False);
+        };
+        typeT();
+        QTRY_COMPARE(log.releases, 1);
+        QCOMPARE(log.presses, 1);
+
+        // The hot key's T is ours, going down and coming up; the field sees neither.
+        person.pressHotKey();
+        QTRY_COMPARE(pressed.count(), 1);
+        typeT();
+        QTRY_COMPARE(log.releases, 2);
+        QCOMPARE(log.presses, 2);
+        QCOMPARE(field.text(), QStringLiteral("tt"));
+        key.setEnabled(false);
     }
 
     void aKeyHeldByAnotherClientIsReportedTaken()

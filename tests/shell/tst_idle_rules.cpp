@@ -150,6 +150,33 @@ private slots:
         QVERIFY(t.didWake(tenMinutes, entry, noon + 7200));
     }
 
+    void idleTimeRunningIntoASleepIsOneQuestion()
+    {
+        // Last input at noon, asleep from 12:20 to 14:20.
+        IdleTracker t;
+        const auto entry = runningSince(noon - 3600);
+        t.tick(tenMinutes, entry, 600.0, noon + 600);
+        QCOMPARE(t.idleSince, std::optional<qint64>(noon));
+        t.willSleep(noon + 1200);
+        QCOMPARE(t.didWake(tenMinutes, entry, noon + 8400), (std::optional<IdleSpan>({noon, noon + 8400, "e1"})));
+        QCOMPARE(t.idleSince, std::nullopt);
+        // Back at the next poll: that absence has had its question.
+        QCOMPARE(t.tick(tenMinutes, entry, 3.0, noon + 8410), std::nullopt);
+
+        // A sleep too short to ask about leaves the noted absence to the poll
+        // that sees the person back, which asks about all of it.
+        t.tick(tenMinutes, entry, 600.0, noon + 9000);
+        t.willSleep(noon + 9100);
+        QCOMPARE(t.didWake(tenMinutes, entry, noon + 9400), std::nullopt);
+        QCOMPARE(t.tick(tenMinutes, entry, 2.0, noon + 9410), (std::optional<IdleSpan>({noon + 8400, noon + 9408, "e1"})));
+
+        // Noted while a question was up, an absence goes with its answer.
+        t.tick(tenMinutes, entry, 600.0, noon + 10000);
+        QVERIFY(t.idleSince);
+        t.answered();
+        QCOMPARE(t.idleSince, std::nullopt);
+    }
+
     void theSettingsAsStored_data()
     {
         QTest::addColumn<QVariant>("enabled");

@@ -11,6 +11,7 @@
 
 #include "controls/PlainText.h"
 #include "model/EditFixture.h"
+#include "support/HeldKey.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -160,6 +161,49 @@ private slots:
         QCOMPARE(settings->value(ShellSettings::timelineHidden).toBool(), false);
         window.resize(1600, 900);
         QTRY_VERIFY(inspector->isVisible());
+    }
+
+    void heldShortcutsUndoAndToggleOnceButMoveOn()
+    {
+        EditSession s;
+        QVERIFY(s.start());
+        MainWindow window(s.model.get(), s.model->environment().settings);
+        window.resize(MainWindow::defaultSize);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        // Keys for the window, not for a field that has undo of its own.
+        if (QWidget *focus = QApplication::focusWidget())
+            focus->clearFocus();
+        SignedInWindow *content = window.signedInWindow();
+        content->setSection(MainSection::Day);
+        if (QWidget *focus = QApplication::focusWidget())
+            focus->clearFocus();
+
+        // Three steps to undo; Ctrl+Z held undoes one.
+        UndoManager *undo = window.undoManager();
+        const auto target = std::make_shared<int>(0);
+        int undone = 0;
+        for (int i = 0; i < 3; ++i) {
+            undo->registerUndo(target, [&undone] { ++undone; });
+            undo->setActionName(QStringLiteral("Move Entry"));
+        }
+        heldKey::press(&window, Qt::Key_Z, Qt::ControlModifier);
+        heldKey::repeatAndRelease(&window, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(undone, 1);
+
+        // Ctrl+Alt+I held hides the timeline once (three repeats would show it again).
+        QVERIFY(content->inspector()->isVisible());
+        heldKey::press(&window, Qt::Key_I, Qt::ControlModifier | Qt::AltModifier);
+        heldKey::repeatAndRelease(&window, Qt::Key_I, Qt::ControlModifier | Qt::AltModifier, 3);
+        QVERIFY(!content->inspector()->isVisible());
+
+        // Moving through days repeats: one day a press and a repeat.
+        const QString shown = content->navigation().shownDay(s.model->days(), s.model->now());
+        heldKey::press(&window, Qt::Key_BracketLeft, Qt::ControlModifier);
+        heldKey::repeatAndRelease(&window, Qt::Key_BracketLeft, Qt::ControlModifier, 2);
+        QCOMPARE(content->navigation().shownDay(s.model->days(), s.model->now()),
+            s.model->days().addingDays(shown, -3));
     }
 
     void editAndTimerMenus()

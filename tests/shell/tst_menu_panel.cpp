@@ -1,8 +1,10 @@
 // The timer panel's pages and where a project pick goes: to the running
 // timer, or to every entry of a recent group; signing out shows the
-// signed-out page at once, even from the project page.
+// signed-out page at once, even from the project page. The panel's window
+// follows a taller page with the edge that faces the tray kept.
 
 #include "shell/MenuPanel.h"
+#include "shell/StatusItemController.h"
 
 #include "model/EditFixture.h"
 
@@ -51,6 +53,29 @@ private slots:
         QCOMPARE(panel.page(), MenuPanel::Page::Project);
         awaitTask(s.model->signOut());
         QCOMPARE(panel.page(), MenuPanel::Page::SignedOut);
+    }
+
+    void aPanelAboveABottomTrayGrowsUpwards()
+    {
+        EditSession s;
+        QVERIFY(s.start());
+        StatusPanel panel(new MenuPanel(s.model.get()));
+        const QRect item(1200, 776, 24, 24);
+        const QRect screen(0, 0, 1280, 800);
+        QVERIFY(PanelPlacement::opensAbove(item, screen));
+        panel.setKeptEdge(PanelPlacement::KeptEdge::bottom);
+        const QSize size = panel.content()->sizeHint();
+        panel.setGeometry(QRect(PanelPlacement::position(item, size, screen), size));
+        panel.show();
+        const int bottom = panel.geometry().bottom();
+        QCOMPARE(bottom, item.top() - PanelPlacement::gap - 1);
+
+        panel.content()->showProjectPage(std::nullopt);
+        QTRY_VERIFY(panel.height() > size.height() + 10);
+        QCOMPARE(panel.geometry().bottom(), bottom);
+        panel.content()->showMainPage();
+        QTRY_COMPARE(panel.height(), size.height());
+        QCOMPARE(panel.geometry().bottom(), bottom);
     }
 
     void theFooterAndTheSignInAskTheHostAndClose()

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -175,6 +176,33 @@ private slots:
         QVERIFY(!window.accountFacts()->isVisible());
     }
 
+    // No keyring kept the sign-in: the Account tab says it ends with the app.
+    void aSignInNoKeyringKeepsIsNotedOnTheAccountTab()
+    {
+        ModelHarness h;
+        h.store->available = false;
+        const auto account = h.server.addAccount();
+        auto model = h.makeModel();
+        SettingsWindow window(model.get(), {});
+        window.present();
+        window.showTab(1);
+        h.browserSignsIn(*model, account.userId);
+        awaitTask(model->signIn(h.server.url().toString()));
+        QTRY_VERIFY(window.accountFacts()->isVisible());
+        QTRY_VERIFY(window.credentialsNotKeptLabel()->isVisible());
+        QCOMPARE(window.credentialsNotKeptLabel()->text(),
+            QStringLiteral("No keyring answered, so your sign-in won't be kept after you quit Kestrelmoor."));
+
+        // A keyring that keeps the next sign-in takes the line away.
+        h.store->available = true;
+        awaitTask(model->signOut());
+        h.browserSignsIn(*model, account.userId, QStringLiteral("code-2"));
+        awaitTask(model->signIn(h.server.url().toString()));
+        QTRY_VERIFY(h.store->stored);
+        QTRY_VERIFY(window.accountFacts()->isVisible());
+        QVERIFY(!window.credentialsNotKeptLabel()->isVisible());
+    }
+
     void signingOutWithAnUnsyncedChange()
     {
         EditSession s;
@@ -214,6 +242,45 @@ private slots:
         QTRY_VERIFY(!window.isSigningOut());
         QVERIFY(window.notSignedInLabel()->isVisible());
         QVERIFY(window.signOutButton()->isEnabled());
+    }
+
+    void theSignOutQuestionFollowsTheChangesWaiting()
+    {
+        EditSession s;
+        QVERIFY(s.start());
+        SettingsWindow window(s.model.get(), {});
+        window.present();
+        window.showTab(1);
+
+        // Asked with nothing waiting; then a change waits, its push hanging.
+        QPointer<QMessageBox> box = window.confirmSignOut();
+        QCOMPARE(box->text(), QStringLiteral("Sign out of Kestrelmoor?"));
+        s.h.server.stallNext(FakeSyncServer::Route::Push);
+        s.put(QStringLiteral("e1"), noon - 3600, noon - 1800);
+        s.model->requestSync();
+        QTRY_COMPARE(box->text(), QStringLiteral("1 change hasn't synced yet"));
+        QCOMPARE(box->informativeText(),
+            QStringLiteral("They'll be lost if you sign out now. Reconnect to the server first to keep them."));
+        QPushButton *lose = buttonNamed(box, QStringLiteral("Sign Out and Lose Them"));
+        QVERIFY(lose);
+        QVERIFY(!buttonNamed(box, QStringLiteral("Sign Out")));
+
+        // One more change while the button is held down: letting go does not
+        // sign out, the question asks again about both.
+        QTest::mousePress(lose, Qt::LeftButton);
+        s.put(QStringLiteral("e2"), noon - 1700, noon - 1600);
+        QTRY_COMPARE(s.model->pendingIds().size(), 2);
+        QCOMPARE(box->text(), QStringLiteral("2 changes haven't synced yet"));
+        QTest::mouseRelease(lose, Qt::LeftButton);
+        QTRY_VERIFY(window.signOutConfirmation() && window.signOutConfirmation() != box);
+        QVERIFY(s.model->isSignedIn());
+        QMessageBox *again = window.signOutConfirmation();
+        QCOMPARE(again->text(), QStringLiteral("2 changes haven't synced yet"));
+
+        // Pressed and let go with what it shows: signed out.
+        buttonNamed(again, QStringLiteral("Sign Out and Lose Them"))->click();
+        QTRY_VERIFY(!s.model->credentials());
+        QTRY_VERIFY(!window.isSigningOut());
     }
 
     void theIdleQuestionShowsItsTextsAsTypedAndClosingKeepsTheTime()

@@ -76,6 +76,21 @@ private slots:
         QCOMPARE(PanelPlacement::fit(frame, QSizeF(0, 300)), std::nullopt);
     }
 
+    void aboveABottomTrayTheBottomStays()
+    {
+        const QRect screen(0, 0, 1280, 800);
+        QVERIFY(PanelPlacement::opensAbove(QRect(1200, 776, 24, 24), screen));
+        QVERIFY(!PanelPlacement::opensAbove(QRect(1200, 0, 24, 24), screen));
+        // Opened above the tray item: its bottom edge 6 over the item at 776.
+        const QRect frame(900, 370, 372, 400);
+        using PanelPlacement::KeptEdge;
+        QCOMPARE(PanelPlacement::fit(frame, QSizeF(372, 460), KeptEdge::bottom),
+            std::optional<QRect>(QRect(900, 310, 372, 460)));
+        QCOMPARE(PanelPlacement::fit(frame, QSizeF(372, 300), KeptEdge::bottom),
+            std::optional<QRect>(QRect(900, 470, 372, 300)));
+        QCOMPARE(PanelPlacement::fit(frame, QSizeF(372, 400.3), KeptEdge::bottom), std::nullopt);
+    }
+
     void losingTheFocus_data()
     {
         QTest::addColumn<bool>("visible");

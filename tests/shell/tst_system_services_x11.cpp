@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -174,10 +175,9 @@ private slots:
         QMessageBox *box = openMessageBox();
         QCOMPARE(box->text(), QStringLiteral("Kestrelmoor 9.1.0 is available. You have 1.0.0."));
         // The notes as they were written, markup and all.
-        auto *notes = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
+        auto *notes = box->findChild<QPlainTextEdit *>(QStringLiteral("updateNotes"));
         QVERIFY(notes);
-        QCOMPARE(notes->textFormat(), Qt::PlainText);
-        QCOMPARE(notes->text(), QStringLiteral("Faster <b>sync</b> & fixes"));
+        QCOMPARE(notes->toPlainText(), QStringLiteral("Faster <b>sync</b> & fixes"));
         QStringList buttons;
         for (QAbstractButton *b : box->buttons())
             buttons << b->text();

@@ -104,6 +104,70 @@ private slots:
         QCOMPARE(nav.pinnedDay, std::optional<QString>(QStringLiteral("2025-02-01")));
     }
 
+    // The steps stop at the last day and the last week that have a title;
+    // a day beyond the ends (a week that reaches past them) is named by its key.
+    void theCalendarsEnds_data()
+    {
+        QTest::addColumn<int>("section");
+        QTest::addColumn<int>("weekStart");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QString>("landsOn"); // the shown day after the step, unchanged at an end
+        QTest::addColumn<bool>("canStep");
+        const int day = int(MainSection::Day);
+        const int week = int(MainSection::Week);
+        const int calendar = int(MainSection::Calendar);
+        QTest::newRow("the last day") << day << 1 << "9999-12-31" << 1 << "9999-12-31" << false;
+        QTest::newRow("back from the last day") << day << 1 << "9999-12-31" << -1 << "9999-12-30" << true;
+        QTest::newRow("the first day") << day << 1 << "0001-01-01" << -1 << "0001-01-01" << false;
+        QTest::newRow("on from the first day") << day << 1 << "0001-01-01" << 1 << "0001-01-02" << true;
+        // 9999-12-31 is a Friday: its week reaches into year 10000.
+        QTest::newRow("the last whole week") << week << 1 << "9999-12-24" << 1 << "9999-12-24" << false;
+        QTest::newRow("the week before it") << week << 1 << "9999-12-17" << 1 << "9999-12-24" << true;
+        QTest::newRow("the last calendar week") << calendar << 1 << "9999-12-26" << 1 << "9999-12-26" << false;
+        // 0001-01-01 is a Monday: a Monday week starts on it, a Sunday week before it.
+        QTest::newRow("the first Monday week") << week << 1 << "0001-01-03" << -1 << "0001-01-03" << false;
+        QTest::newRow("the first Sunday week") << calendar << 0 << "0001-01-10" << -1 << "0001-01-10" << false;
+        QTest::newRow("the second Sunday week") << calendar << 0 << "0001-01-17" << -1 << "0001-01-10" << true;
+    }
+    void theCalendarsEnds()
+    {
+        QFETCH(int, section);
+        QFETCH(int, weekStart);
+        QFETCH(QString, from);
+        QFETCH(int, n);
+        QFETCH(QString, landsOn);
+        QFETCH(bool, canStep);
+        const qint64 now = noonOf(QStringLiteral("2025-03-05"));
+        WindowNavigation nav;
+        nav.section = MainSection(section);
+        nav.pin(from, utc, now);
+        QCOMPARE(nav.canStep(n, utc, now, weekStart), canStep);
+        if (canStep)
+            nav.step(n, utc, now);
+        else if (nav.section == MainSection::Day)
+            nav.step(n, utc, now); // refused by the step itself too
+        QCOMPARE(nav.shownDay(utc, now), landsOn);
+        // Wherever it stands, the title names its days.
+        const QString first = nav.weekStartDay(utc, now, weekStart);
+        QVERIFY(!WindowTexts::weekTitle(first, utc).startsWith(u' '));
+        QVERIFY(!WindowTexts::weekTitle(first, utc).endsWith(u' '));
+        QVERIFY(!WindowTexts::dayTitle(nav.shownDay(utc, now), 0, false, [](const QString &) { return 0; }).isEmpty());
+    }
+
+    void titlesPastTheEnds()
+    {
+        const auto measure = [](const QString &) { return 0; };
+        QCOMPARE(WindowTexts::weekTitle(QStringLiteral("9999-12-20"), utc), QStringLiteral("Dec 20 \u2013 26"));
+        QCOMPARE(WindowTexts::weekTitle(QStringLiteral("9999-12-27"), utc),
+            QStringLiteral("9999-12-27 \u2013 10000-01-02"));
+        QCOMPARE(WindowTexts::weekTitle(QStringLiteral("0000-12-31"), utc),
+            QStringLiteral("0000-12-31 \u2013 0001-01-06"));
+        QCOMPARE(WindowTexts::dayTitle(QStringLiteral("9999-12-31"), 0, false, measure),
+            QStringLiteral("Friday, December 31"));
+        QCOMPARE(WindowTexts::dayTitle(QStringLiteral("10000-01-01"), 0, false, measure), QStringLiteral("10000-01-01"));
+    }
+
     void weekTitles_data()
     {
         QTest::addColumn<QString>("first");

@@ -117,6 +117,62 @@ private slots:
         QCOMPARE(server.requests().back().http.query(), QByteArray("since=16&limit=4"));
     }
 
+    // The demo server's restart: the same port, token and data, so a client
+    // with changes still to push goes on where it stopped.
+    void aSavedStateServesOnAfterARestart()
+    {
+        QByteArray state;
+        quint16 port = 0;
+        FakeSyncServer::Account account;
+        TimeEntry pushed;
+        {
+            FakeSyncServer server;
+            account = server.addAccount();
+            Project project;
+            project.id = QStringLiteral("p1");
+            project.name = QStringLiteral("Website");
+            server.putProject(account.orgId, project);
+            Tag tag;
+            tag.id = QStringLiteral("t1");
+            tag.name = QStringLiteral("ops");
+            server.putTag(account.orgId, tag);
+            server.putEntry(account.orgId, entryOf(QStringLiteral("e1"), account.memberId, 1000));
+            server.approveConnectPage(account.userId);
+            APIClient client = clientOf(server, account);
+            SyncPush push;
+            push.mutations = {upsert(entryOf(QStringLiteral("e2"), account.memberId, 2000), std::nullopt)};
+            pushed = *awaitTask(client.push(push)).results.at(0).entry;
+            state = server.saveState();
+            port = server.port();
+        }
+
+        FakeSyncServer again;
+        QVERIFY(!again.restoreState("not a state"));
+        QVERIFY(again.restoreState(state));
+        QVERIFY(again.listenOn(port));
+        QCOMPARE(again.url().port(), int(port));
+        APIClient client = clientOf(again, account);
+        QCOMPARE(again.revision(account.orgId), pushed.rev);
+        QCOMPARE(again.liveEntries(account.orgId).size(), size_t(2));
+        QCOMPARE(*again.entry(account.orgId, QStringLiteral("e2")), pushed);
+        QCOMPARE(again.tags(account.orgId).size(), size_t(1));
+        const SyncPull all = awaitTask(client.pull(0, 100));
+        QCOMPARE(all.rev, pushed.rev);
+        QCOMPARE(all.timeEntries.size(), size_t(2));
+        QCOMPARE(all.projects.size(), size_t(1));
+        // An edit based on the revision the client holds applies, and new
+        // ids go on from where they were.
+        TimeEntry edited = pushed;
+        edited.description = QStringLiteral("Edited after the restart");
+        SyncPush push;
+        push.mutations = {upsert(edited, pushed.rev)};
+        QCOMPARE(awaitTask(client.push(push)).results.at(0).status, MutationResult::Status::Applied);
+        // (user-1, org-2, member-3 and token-4 were made before.)
+        QCOMPARE(again.addUser(QStringLiteral("Grace")), QStringLiteral("user-5"));
+        // The token the client holds still answers.
+        QCOMPARE(awaitTask(client.me()).user.id, account.userId);
+    }
+
     void pushRules()
     {
         FakeSyncServer server;

@@ -1,6 +1,7 @@
 #include "support/FakeSyncServer.h"
 
 #include <QDateTime>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
@@ -630,6 +631,150 @@ FakeSyncServer::~FakeSyncServer()
         if (connection->socket)
             connection->socket->abort();
     }
+}
+
+bool FakeSyncServer::listenOn(quint16 port)
+{
+    if (port == m_server.serverPort())
+        return true;
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, port))
+        return false;
+    probe.close();
+    const quint16 old = m_server.serverPort();
+    m_server.close();
+    if (m_server.listen(QHostAddress::LocalHost, port))
+        return true;
+    (void)m_server.listen(QHostAddress::LocalHost, old);
+    return false;
+}
+
+namespace {
+
+template <typename Map>
+QJsonArray recordsOf(const Map &map)
+{
+    QJsonArray out;
+    for (const auto &[key, record] : map)
+        out.append(encodeJson(record));
+    return out;
+}
+
+template <typename T, typename KeyOf>
+std::map<std::invoke_result_t<KeyOf, const T &>, T> recordsFrom(const QJsonValue &value, KeyOf keyOf)
+{
+    std::map<std::invoke_result_t<KeyOf, const T &>, T> out;
+    for (const QJsonValue &item : value.toArray()) {
+        T record = decodeJson<T>(item.toObject());
+        out.emplace(keyOf(record), std::move(record));
+    }
+    return out;
+}
+
+QJsonValue optionalText(const std::optional<QString> &text)
+{
+    return text ? QJsonValue(*text) : QJsonValue();
+}
+
+} // namespace
+
+QByteArray FakeSyncServer::saveState() const
+{
+    QJsonObject state;
+    state[QStringLiteral("nextId")] = d->nextId;
+    state[QStringLiteral("connectCodes")] = d->connectCodes;
+    state[QStringLiteral("connectUser")] = optionalText(d->connectUser);
+    state[QStringLiteral("users")] = recordsOf(d->users);
+    QJsonArray memberships;
+    for (const auto &[userId, list] : d->memberships) {
+        for (const Impl::MembershipRec &m : list)
+            memberships.append(QJsonArray{userId, m.orgId, m.memberId, m.role});
+    }
+    state[QStringLiteral("memberships")] = memberships;
+    QJsonArray tokens;
+    for (const Impl::TokenRec &t : d->tokens)
+        tokens.append(QJsonArray{t.id, t.token, t.userId, t.live});
+    state[QStringLiteral("tokens")] = tokens;
+    QJsonArray orgs;
+    for (const auto &[orgId, o] : d->orgs) {
+        QJsonObject org;
+        org[QStringLiteral("organization")] = encodeJson(o.organization);
+        org[QStringLiteral("revision")] = o.revision;
+        org[QStringLiteral("members")] = recordsOf(o.members);
+        org[QStringLiteral("clients")] = recordsOf(o.clients);
+        org[QStringLiteral("projects")] = recordsOf(o.projects);
+        org[QStringLiteral("tasks")] = recordsOf(o.tasks);
+        org[QStringLiteral("tags")] = recordsOf(o.tags);
+        org[QStringLiteral("rates")] = recordsOf(o.rates);
+        org[QStringLiteral("entries")] = recordsOf(o.entries);
+        QJsonArray log;
+        for (const auto &[rev, ref] : o.log)
+            log.append(QJsonArray{rev, int(ref.kind), ref.key, ref.key2});
+        org[QStringLiteral("log")] = log;
+        orgs.append(org);
+    }
+    state[QStringLiteral("orgs")] = orgs;
+    return QJsonDocument(state).toJson(QJsonDocument::Compact);
+}
+
+bool FakeSyncServer::restoreState(const QByteArray &bytes)
+{
+    Impl fresh;
+    try {
+        const QJsonObject state = parseJsonObject(bytes);
+        fresh.nextId = state.value(QStringLiteral("nextId")).toInt();
+        fresh.connectCodes = state.value(QStringLiteral("connectCodes")).toInt();
+        if (const QJsonValue user = state.value(QStringLiteral("connectUser")); user.isString())
+            fresh.connectUser = user.toString();
+        fresh.users = recordsFrom<User>(state.value(QStringLiteral("users")), [](const User &u) { return u.id; });
+        for (const QJsonValue &item : state.value(QStringLiteral("memberships")).toArray()) {
+            const QJsonArray m = item.toArray();
+            fresh.memberships[m.at(0).toString()].push_back({m.at(1).toString(), m.at(2).toString(), m.at(3).toString()});
+        }
+        for (const QJsonValue &item : state.value(QStringLiteral("tokens")).toArray()) {
+            const QJsonArray t = item.toArray();
+            fresh.tokens.push_back({t.at(0).toString(), t.at(1).toString(), t.at(2).toString(), t.at(3).toBool()});
+        }
+        for (const QJsonValue &item : state.value(QStringLiteral("orgs")).toArray()) {
+            const QJsonObject org = item.toObject();
+            Impl::OrgState o;
+            o.organization = decodeJson<Organization>(org.value(QStringLiteral("organization")).toObject());
+            o.revision = org.value(QStringLiteral("revision")).toInteger();
+            o.members = recordsFrom<Member>(org.value(QStringLiteral("members")), [](const Member &m) { return m.id; });
+            o.clients = recordsFrom<Client>(org.value(QStringLiteral("clients")), [](const Client &c) { return c.id; });
+            o.projects
+                = recordsFrom<Project>(org.value(QStringLiteral("projects")), [](const Project &p) { return p.id; });
+            o.tasks = recordsFrom<ProjectTask>(
+                org.value(QStringLiteral("tasks")), [](const ProjectTask &t) { return t.id; });
+            o.tags = recordsFrom<Tag>(org.value(QStringLiteral("tags")), [](const Tag &t) { return t.id; });
+            o.rates = recordsFrom<ProjectRate>(org.value(QStringLiteral("rates")),
+                [](const ProjectRate &r) { return std::pair{r.projectId, r.memberId}; });
+            o.entries
+                = recordsFrom<TimeEntry>(org.value(QStringLiteral("entries")), [](const TimeEntry &e) { return e.id; });
+            for (const QJsonValue &logged : org.value(QStringLiteral("log")).toArray()) {
+                const QJsonArray l = logged.toArray();
+                const int kind = l.at(1).toInt(-1);
+                if (kind < int(Kind::Organization) || kind > int(Kind::Entry))
+                    return false;
+                const Ref ref{Kind(kind), l.at(2).toString(), l.at(3).toString()};
+                const qint64 rev = l.at(0).toInteger();
+                o.log[rev] = ref;
+                o.latest[ref] = rev;
+            }
+            fresh.orgs.emplace(o.organization.id, std::move(o));
+        }
+    } catch (...) {
+        return false;
+    }
+    d->nextId = fresh.nextId;
+    d->connectCodes = fresh.connectCodes;
+    d->connectUser = std::move(fresh.connectUser);
+    d->users = std::move(fresh.users);
+    d->memberships = std::move(fresh.memberships);
+    d->tokens = std::move(fresh.tokens);
+    d->orgs = std::move(fresh.orgs);
+    d->codes.clear();
+    return true;
 }
 
 QUrl FakeSyncServer::url() const

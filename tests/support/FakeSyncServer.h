@@ -206,6 +206,19 @@ public:
     Organization organization(const QString &orgId) const;
     std::optional<Member> member(const QString &orgId, const QString &memberId) const;
 
+    // ---- keeping its data across restarts (the demo server) ----
+
+    // What a client could have seen or been given: users, memberships,
+    // tokens, the approved sign-in page, and each organization's data with
+    // its revisions. Faults, requests, sign-in codes and streams are not kept.
+    QByteArray saveState() const;
+    // Replaces all of that with a saved state; false, changing nothing, when
+    // `state` cannot be read.
+    bool restoreState(const QByteArray &state);
+    // Listens on this port of 127.0.0.1 instead of the free one it took;
+    // false (still on the old port) when the port is taken.
+    bool listenOn(quint16 port);
+
     // ---- the live stream ----
 
     // Writes "data: {"rev":N}" (N: `rev`, else the org's revision) to every

@@ -3,6 +3,7 @@
 // kept across rebuilds and ticks, and the group row's actions clicked
 // through (rename, billable, duration, delete and the toast's Undo).
 #include "TimerWindows.h"
+#include "support/HeldKey.h"
 #include "controls/CommitField.h"
 #include "controls/ToastBar.h"
 #include "timer/RecentDaysList.h"
@@ -113,6 +114,31 @@ private slots:
         for (RecentGroupRow *row : plain.rows()) {
             QVERIFY(!row->shortcut());
             QVERIFY(row->shortcutHint()->text().isEmpty());
+        }
+    }
+
+    void aHeldCtrlDigitStartsAgainOnce()
+    {
+        EditSession s;
+        QVERIFY(s.start());
+        s.put(QStringLiteral("e1"), noon - 7200, noon - 6000, QStringLiteral("Standup"));
+        s.put(QStringLiteral("e2"), noon - 5000, noon - 4000, QStringLiteral("Review"));
+
+        // The panel's recent days, then the sidebar's list, each in a window of its own.
+        RecentDaysList days(s.model.get(), {.shortcuts = true});
+        StartAgainList again(s.model.get(), 8, true);
+        size_t entries = 2;
+        for (QWidget *list : {static_cast<QWidget *>(&days), static_cast<QWidget *>(&again)}) {
+            QVERIFY(showActive(*list));
+            QTRY_VERIFY(list == &days ? days.rows().size() >= 2 : again.rows().size() >= 2);
+            heldKey::press(list, Qt::Key_1, Qt::ControlModifier);
+            QTRY_COMPARE(s.liveStored().size(), entries + 1);
+            QTRY_VERIFY(s.model->running());
+            // Held on: the repeats start nothing more.
+            heldKey::repeatAndRelease(list, Qt::Key_1, Qt::ControlModifier);
+            QVERIFY(s.settle());
+            QCOMPARE(s.liveStored().size(), ++entries);
+            list->hide();
         }
     }
 

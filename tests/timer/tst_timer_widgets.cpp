@@ -2,12 +2,15 @@
 // Return on the quick-entry line, the dock's items and popover following the
 // timer, and typing in the composer surviving the clock.
 #include "TimerWindows.h"
+#include "support/HeldKey.h"
 #include "timer/DraftCommit.h"
 #include "timer/QuickEntryField.h"
 #include "timer/StartStopButton.h"
 #include "timer/TimerComposer.h"
 #include "timer/TimerDock.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QShortcut>
 
@@ -67,6 +70,35 @@ private slots:
         QVERIFY(!s.model->running());
     }
 
+    void aHeldReturnLogsOnceAndStartsNothing()
+    {
+        EditSession s;
+        QVERIFY(s.start());
+        TimerDock dock(s.model.get(), &s.undo);
+        dock.resize(960, TimerDock::dockHeight);
+        QVERIFY(showActive(dock));
+        QLineEdit *line = dock.quickEntry()->lineEdit();
+        line->setFocus();
+
+        // Ctrl+Return, then Return alone, held on a line that logs time: the
+        // time is logged once, and the repeats on the emptied line start no timer.
+        size_t entries = 0;
+        for (const Qt::KeyboardModifiers modifiers :
+            {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::KeyboardModifiers()}) {
+            QTest::keyClicks(line, QStringLiteral("Call with Globex 1h"));
+            heldKey::press(line, Qt::Key_Return, modifiers);
+            ++entries;
+            QTRY_COMPARE(s.liveStored().size(), entries);
+            QTRY_COMPARE(line->text(), QString());
+            QTRY_VERIFY(!DraftCommit::of(s.model.get())->busy());
+            heldKey::repeatAndRelease(line, Qt::Key_Return, modifiers);
+            QVERIFY(!DraftCommit::of(s.model.get())->busy());
+            QVERIFY(s.settle());
+            QVERIFY(!s.model->running());
+            QCOMPARE(s.liveStored().size(), entries);
+        }
+    }
+
     void aSecondReturnWhileACommitWaitsLogsNothingTwice()
     {
         EditSession s;
@@ -93,6 +125,31 @@ private slots:
         QCOMPARE(s.h.server.requestCount(Route::CreateTag), 1);
         QVERIFY(!s.model->running());
         QCOMPARE(line->text(), QStringLiteral("Ship it #launch 1h soon"));
+    }
+
+    // A pasted line past QLineEdit's default maximum of 32,767 is read
+    // whole: its closing duration logs the time, no timer starts.
+    void aLongPastedLineLogsItsDuration()
+    {
+        EditSession s;
+        QVERIFY(s.start());
+        TimerDock dock(s.model.get(), &s.undo);
+        dock.resize(960, TimerDock::dockHeight);
+        QVERIFY(showActive(dock));
+        QLineEdit *line = dock.quickEntry()->lineEdit();
+        line->setFocus();
+        const QString notes = QStringLiteral("Notes ").repeated(6667) + QStringLiteral("tail");
+        QCOMPARE(notes.size(), 40006);
+        QGuiApplication::clipboard()->setText(notes + QStringLiteral(" 30m"));
+        QTest::keyClick(line, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(line->text().size(), 40010);
+        QTest::keyClick(line, Qt::Key_Return);
+        QTRY_COMPARE(s.liveStored().size(), size_t(1));
+        QVERIFY(s.settle());
+        const TimeEntry logged = s.liveStored().front();
+        QVERIFY(!s.model->running());
+        QCOMPARE(logged.endAt.value_or(0) - logged.startAt, 1800);
+        QCOMPARE(logged.description, notes);
     }
 
     void theDockFollowsTheTimer()

@@ -15,6 +15,8 @@
 #include "timesheet/WeekHeader.h"
 #include "timesheet/WeekView.h"
 
+#include "support/HeldKey.h"
+
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
@@ -233,6 +235,35 @@ private slots:
         QTRY_VERIFY(!cell->editing());
         QTRY_VERIFY(t.grid()->catcher()->hasFocus());
         QCOMPARE(t.grid()->cell(QStringLiteral("p-web|"), 2)->cell().seconds, qint64(5400));
+    }
+
+    void aHeldReturnWritesOnceAndOpensNothing()
+    {
+        Screen t;
+        QVERIFY(t.start());
+        t.c().addRow(QStringLiteral("p-web|"));
+        QTRY_VERIFY(t.grid()->row(QStringLiteral("p-web|")));
+        QVERIFY(t.focus(0, 2));
+        t.type(QStringLiteral("1:30"));
+        QTRY_VERIFY(t.grid()->editingCell());
+        QTRY_VERIFY(t.grid()->editingCell()->field()->hasFocus());
+
+        // Return held: the hours are written, and the repeats neither open
+        // the cell again nor end another edit.
+        heldKey::press(t.view.get(), Qt::Key_Return);
+        QVERIFY(!t.c().edit());
+        QVERIFY(t.shows(1));
+        heldKey::repeatAndRelease(t.view.get(), Qt::Key_Return, Qt::NoModifier, 3);
+        QVERIFY(!t.c().edit());
+        QTRY_VERIFY(t.grid()->catcher()->hasFocus());
+        QVERIFY(!t.c().edit());
+        QCOMPARE(t.c().entries().size(), size_t(1));
+
+        // Return held on a cell: one edit opens, and stays open.
+        heldKey::press(t.view.get(), Qt::Key_Return);
+        QVERIFY(t.c().edit());
+        heldKey::repeatAndRelease(t.view.get(), Qt::Key_Return, Qt::NoModifier, 3);
+        QVERIFY(t.c().edit());
     }
 
     void theClockUpdatesInPlace()

@@ -3,11 +3,17 @@
 // app without a server of one's own. Its sign-in page approves at once. It
 // prints its address on the first line and serves until it is ended.
 //
-// Not a server to keep data in: everything lives in memory.
+// With --state it keeps its data in a file and starts from it again, and
+// with --port it takes the same port, so that an app left running with
+// edits still to sync finds its server again after a restart of the demo.
+// Not a server to keep real data in.
 
 #include "support/FakeSyncServer.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
+#include <QSaveFile>
 #include <QDateTime>
 #include <QTimeZone>
 
@@ -28,13 +34,12 @@ Project project(const QString &id, const QString &name, const QString &color, co
     return p;
 }
 
-void fill(FakeSyncServer &server)
+// Returns the user the sign-in page signs in.
+QString fill(FakeSyncServer &server)
 {
     const FakeSyncServer::Account account
         = server.addAccount(QStringLiteral("Ada Lovelace"), QStringLiteral("Kestrel Works"));
     const QString org = account.orgId;
-    server.approveConnectPage(account.userId);
-    server.setAutoEvents(true);
 
     Client acme;
     acme.id = QStringLiteral("client-acme");
@@ -108,6 +113,7 @@ void fill(FakeSyncServer &server)
             server.putEntry(org, e);
         }
     }
+    return account.userId;
 }
 
 } // namespace
@@ -115,8 +121,53 @@ void fill(FakeSyncServer &server)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("The stand-in team server of scripts/demo."));
+    parser.addHelpOption();
+    const QCommandLineOption portOption(
+        QStringLiteral("port"), QStringLiteral("Listen on this port of 127.0.0.1 (else a free one)."), QStringLiteral("port"));
+    const QCommandLineOption stateOption(QStringLiteral("state"),
+        QStringLiteral("Keep the server's data in this file, and start from it when it exists."), QStringLiteral("file"));
+    parser.addOption(portOption);
+    parser.addOption(stateOption);
+    parser.process(app);
+
     FakeSyncServer server;
-    fill(server);
+    const QString statePath = parser.value(stateOption);
+    bool restored = false;
+    if (!statePath.isEmpty()) {
+        QFile file(statePath);
+        if (file.exists()) {
+            if (!file.open(QIODevice::ReadOnly) || !server.restoreState(file.readAll())) {
+                std::fprintf(stderr, "kestrelmoor-demo-server: cannot read %s\n", qPrintable(statePath));
+                return 1;
+            }
+            restored = true;
+        }
+    }
+    // A restored state names the user its sign-in page approves.
+    if (!restored)
+        server.approveConnectPage(fill(server));
+    server.setAutoEvents(true);
+    if (parser.isSet(portOption)) {
+        bool ok = false;
+        const uint port = parser.value(portOption).toUInt(&ok);
+        if (!ok || port == 0 || port > 65535 || !server.listenOn(quint16(port))) {
+            std::fprintf(stderr, "kestrelmoor-demo-server: cannot listen on port %s\n", qPrintable(parser.value(portOption)));
+            return 1;
+        }
+    }
+    // Every request may have changed the data: it is written at once, so
+    // that the server can be ended at any moment and start again from it.
+    const auto save = [&server, statePath] {
+        QSaveFile file(statePath);
+        if (!file.open(QIODevice::WriteOnly) || file.write(server.saveState()) < 0 || !file.commit())
+            std::fprintf(stderr, "kestrelmoor-demo-server: cannot write %s\n", qPrintable(statePath));
+    };
+    if (!statePath.isEmpty()) {
+        save();
+        QObject::connect(&server, &FakeSyncServer::requestArrived, &app, save);
+    }
     std::printf("%s\n", server.url().toString().toUtf8().constData());
     std::fflush(stdout);
     return QCoreApplication::exec();

@@ -1,0 +1,76 @@
+# Installing like any Linux desktop application: the executable (its rule is
+# in src/app), the desktop entry that also handles "kestrelmoor:" links, the
+# icon in the hicolor theme, and AppStream metainfo for software centres; and
+# a Debian package of all that (cpack -G DEB).
+include(GNUInstallDirs)
+
+set(KESTRELMOOR_HOMEPAGE "https://kestrelmoor.org" CACHE STRING "The project's web site, named in the AppStream metainfo")
+set(KESTRELMOOR_RELEASE_DATE "2026-12-16")
+set(KESTRELMOOR_APPSTREAM_ID "org.kestrelmoor.Kestrelmoor")
+
+set(_data ${PROJECT_SOURCE_DIR}/data)
+configure_file(${_data}/${KESTRELMOOR_APPSTREAM_ID}.metainfo.xml.in
+  ${PROJECT_BINARY_DIR}/data/${KESTRELMOOR_APPSTREAM_ID}.metainfo.xml @ONLY)
+
+# The entry is written at install time, for the prefix given then. The
+# generic xdg-open takes Exec word by word, quotes included: the entry names
+# the program bare where it is on the PATH, else by a path that needs no
+# quoting.
+install(CODE "set(_kestrel_template \"${_data}/kestrelmoor.desktop.in\")
+  set(_kestrel_bindir \"${CMAKE_INSTALL_BINDIR}\")
+  set(_kestrel_apps \"${CMAKE_INSTALL_DATADIR}/applications\")
+  set(_kestrel_out \"${PROJECT_BINARY_DIR}/data/install\")")
+install(CODE [[
+  set(_kestrel_exe "${CMAKE_INSTALL_PREFIX}/${_kestrel_bindir}/kestrelmoor")
+  if(CMAKE_INSTALL_PREFIX MATCHES "^/usr(/local)?/?$" OR NOT _kestrel_exe MATCHES "^/[A-Za-z0-9/._+,:@=-]*$")
+    set(KESTRELMOOR_DESKTOP_EXEC kestrelmoor)
+  else()
+    set(KESTRELMOOR_DESKTOP_EXEC "${_kestrel_exe}")
+  endif()
+  configure_file("${_kestrel_template}" "${_kestrel_out}/kestrelmoor.desktop" @ONLY)
+  file(INSTALL "${_kestrel_out}/kestrelmoor.desktop" DESTINATION "${CMAKE_INSTALL_PREFIX}/${_kestrel_apps}")
+]])
+install(FILES ${PROJECT_BINARY_DIR}/data/${KESTRELMOOR_APPSTREAM_ID}.metainfo.xml
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The PNGs are rendered from the SVG and checked in, so that building needs no SVG renderer.
+install(DIRECTORY ${_data}/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
+install(FILES ${_data}/icons/kestrelmoor.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+
+# ---- the Debian package ----
+set(CPACK_PACKAGE_NAME kestrelmoor)
+set(CPACK_PACKAGE_VENDOR "The Kestrelmoor developers")
+set(CPACK_PACKAGE_CONTACT "The Kestrelmoor developers <kestrelmoor@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Offline-first time tracker for a self-hosted team server")
+set(CPACK_PACKAGE_DESCRIPTION [=[
+Kestrelmoor is the desktop client of a self-hosted team time-tracking
+server: sign in through the browser, then record time with a timer, a
+quick-entry line, a day timeline, a week calendar or a weekly timesheet.
+Every edit is stored at once and synced whenever the server can be reached.]=])
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${KESTRELMOOR_HOMEPAGE})
+# The libraries' packages come from dpkg-shlibdeps; xdg-utils opens the browser.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "xdg-utils")
+# Emoji in entry descriptions show as boxes without a colour emoji font; the
+# sign-in is kept only where a Secret Service answers.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-color-emoji, gnome-keyring | keepassxc")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${_data}/debian/postinst ${_data}/debian/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_GENERATOR DEB)
+include(CPack)
+
+# Quick checks of what `cmake --install` puts in place and of the package
+# (which CI thereby builds), for the test run.
+if(KESTRELMOOR_BUILD_TESTS)
+  add_test(NAME debian_package COMMAND sh ${PROJECT_SOURCE_DIR}/tests/shell/check_package.sh ${PROJECT_BINARY_DIR})
+  set_tests_properties(debian_package PROPERTIES TIMEOUT 300 LABELS shell)
+  add_test(NAME install_into_destdir
+    COMMAND sh ${PROJECT_SOURCE_DIR}/tests/shell/check_install.sh ${PROJECT_BINARY_DIR} ${PROJECT_VERSION}
+      ${KESTRELMOOR_APPSTREAM_ID})
+  set_tests_properties(install_into_destdir PROPERTIES TIMEOUT 300 LABELS shell
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endif()
