@@ -9,7 +9,11 @@
 # sanitizers' reports still name files and lines, the objects are a sixth of
 # RelWithDebInfo's. scripts/build.sh (CI, scripts/run) uses it; configure
 # RelWithDebInfo (or Debug) to debug.
-set(CMAKE_CXX_FLAGS_QUICK "-O2 -g1 -DNDEBUG" CACHE STRING "C++ flags of the Quick build type")
+# project() has already made an empty cache entry for a build type it does not
+# know: fill it, unless someone set flags of their own.
+if(NOT CMAKE_CXX_FLAGS_QUICK)
+  set(CMAKE_CXX_FLAGS_QUICK "-O2 -g1 -DNDEBUG" CACHE STRING "C++ flags of the Quick build type" FORCE)
+endif()
 foreach(kind EXE SHARED MODULE)
   set(CMAKE_${kind}_LINKER_FLAGS_QUICK "" CACHE STRING "Linker flags of the Quick build type")
 endforeach()
