@@ -1,3 +1,61 @@
+# ---- How fast a build is ----
+# A fresh build is mostly the parsing of Qt's headers (about 8 s of every test
+# file) and, with full debug information, the linking of ~130 programs. So:
+# precompiled headers for every layer and one per test folder, line tables in
+# place of full debug information where nobody debugs, and a faster linker
+# when one is installed.
+
+# "Quick": optimized like a release, with line tables only: backtraces and the
+# sanitizers' reports still name files and lines, the objects are a sixth of
+# RelWithDebInfo's. scripts/build.sh (CI, scripts/run) uses it; configure
+# RelWithDebInfo (or Debug) to debug.
+# project() has already made an empty cache entry for a build type it does not
+# know: fill it, unless someone set flags of their own.
+if(NOT CMAKE_CXX_FLAGS_QUICK)
+  set(CMAKE_CXX_FLAGS_QUICK "-O2 -g1 -DNDEBUG" CACHE STRING "C++ flags of the Quick build type" FORCE)
+endif()
+foreach(kind EXE SHARED MODULE)
+  set(CMAKE_${kind}_LINKER_FLAGS_QUICK "" CACHE STRING "Linker flags of the Quick build type")
+endforeach()
+mark_as_advanced(CMAKE_CXX_FLAGS_QUICK CMAKE_EXE_LINKER_FLAGS_QUICK CMAKE_SHARED_LINKER_FLAGS_QUICK
+                 CMAKE_MODULE_LINKER_FLAGS_QUICK)
+
+# The linker: mold, else lld, else the compiler's default. Debian packages
+# both (scripts/deps.sh installs mold); neither is needed to build.
+set(KESTRELMOOR_LINKER "auto" CACHE STRING "auto (mold, else lld, else the default), mold, lld or default")
+if(NOT KESTRELMOOR_LINKER STREQUAL "default")
+  include(CheckLinkerFlag)
+  if(KESTRELMOOR_LINKER STREQUAL "auto")
+    set(candidates mold lld)
+  else()
+    set(candidates ${KESTRELMOOR_LINKER})
+  endif()
+  foreach(linker IN LISTS candidates)
+    check_linker_flag(CXX "-fuse-ld=${linker}" KESTRELMOOR_LINKER_${linker})
+    if(KESTRELMOOR_LINKER_${linker})
+      add_link_options("-fuse-ld=${linker}")
+      message(STATUS "Linking with ${linker}")
+      break()
+    endif()
+  endforeach()
+endif()
+
+# A build under AddressSanitizer and UndefinedBehaviorSanitizer (scripts/test
+# makes one for the tests labelled "sanitized"). Undefined behaviour stops the
+# program, so a test cannot pass over it.
+option(KESTRELMOOR_SANITIZE "Build with -fsanitize=address,undefined" OFF)
+if(KESTRELMOOR_SANITIZE)
+  # -O1: quicker to build, and what AddressSanitizer is tuned for.
+  add_compile_options(-O1 -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+# The tests that run in the sanitizer build: whole test folders, or single
+# tests by name (a name that does not exist yet is skipped).
+set(KESTRELMOOR_SANITIZED_TESTS "domain;server;store;model;calendar_block_paint_sizes"
+    CACHE STRING "Test folders and test names labelled \"sanitized\"")
+# Builds the programs of those tests and nothing else.
+add_custom_target(kestrel_sanitized_tests)
+
 # One library per folder under src/. Sources are picked up by glob so that
 # adding a file never means editing a shared list.
 function(kestrel_warnings target)
@@ -19,9 +77,11 @@ function(kestrel_layer name)
     target_include_directories(kestrel_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(kestrel_${name} PUBLIC ${ARG_DEPS})
     kestrel_warnings(kestrel_${name})
-    if(ARG_PCH)
-      target_precompile_headers(kestrel_${name} PRIVATE ${ARG_PCH})
+    # Every layer uses Qt Core; the widget layers name their heavier headers.
+    if(NOT ARG_PCH)
+      set(ARG_PCH <QtCore>)
     endif()
+    target_precompile_headers(kestrel_${name} PRIVATE ${ARG_PCH})
   else()
     # A layer still being started has headers only (or nothing yet).
     add_library(kestrel_${name} INTERFACE)
@@ -31,10 +91,27 @@ function(kestrel_layer name)
 endfunction()
 
 # Every tests/<folder>/tst_*.cpp becomes one test program linked with the
-# folder's layer (and whatever is passed in LIBS).
+# folder's layer (and whatever is passed in LIBS). The programs of a folder
+# share one precompiled header of Qt's headers (QtCore, QtTest and PCH), built
+# once by a small donor target with the same flags.
 function(kestrel_tests folder)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;PCH" ${ARGN})
   file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
+  if(NOT test_sources)
+    return()
+  endif()
+  set(pch_donor ${folder}_tests_pch)
+  set(donor_source ${CMAKE_CURRENT_BINARY_DIR}/${pch_donor}.cpp)
+  if(NOT EXISTS ${donor_source})
+    file(WRITE ${donor_source} "// Builds the precompiled header of this folder's tests.\n")
+  endif()
+  add_library(${pch_donor} OBJECT ${donor_source})
+  set_target_properties(${pch_donor} PROPERTIES AUTOMOC OFF)
+  target_link_libraries(${pch_donor} PRIVATE kestrel_${folder} Qt6::Test ${ARG_LIBS})
+  target_include_directories(${pch_donor} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  kestrel_warnings(${pch_donor})
+  target_precompile_headers(${pch_donor} PRIVATE <QtCore> <QtTest> ${ARG_PCH})
+
   foreach(src IN LISTS test_sources)
     get_filename_component(stem ${src} NAME_WE)
     string(REGEX REPLACE "^tst_" "" stem ${stem})
@@ -42,6 +119,11 @@ function(kestrel_tests folder)
     add_executable(${target} ${src})
     target_link_libraries(${target} PRIVATE kestrel_${folder} Qt6::Test ${ARG_LIBS})
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    target_precompile_headers(${target} REUSE_FROM ${pch_donor})
+    # A test file includes its own moc output: the target's moc compilation
+    # unit is empty, and loading the precompiled header would be all its cost.
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+      PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     kestrel_warnings(${target})
     add_test(NAME ${target} COMMAND ${target})
     # A test whose name ends in "_x11" needs a real X display (Xvfb): pointer,
@@ -51,9 +133,19 @@ function(kestrel_tests folder)
     else()
       set(platform offscreen)
     endif()
+    set(labels ${folder})
+    set(environment "QT_QPA_PLATFORM=${platform}" "QT_LOGGING_RULES=qt.qpa.*=false")
+    if(folder IN_LIST KESTRELMOOR_SANITIZED_TESTS OR target IN_LIST KESTRELMOOR_SANITIZED_TESTS)
+      list(APPEND labels sanitized)
+      add_dependencies(kestrel_sanitized_tests ${target})
+    endif()
+    if(KESTRELMOOR_SANITIZE)
+      # Coroutines still asleep when a test ends hold their frames: leaks are
+      # not looked for. Undefined behaviour stops the program (see above).
+      list(APPEND environment "ASAN_OPTIONS=detect_leaks=0" "UBSAN_OPTIONS=print_stacktrace=1")
+    endif()
     set_tests_properties(${target} PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=${platform};QT_LOGGING_RULES=qt.qpa.*=false"
-      TIMEOUT 300 LABELS ${folder})
+      ENVIRONMENT "${environment}" TIMEOUT 300 LABELS "${labels}")
     if(platform STREQUAL "xcb")
       # One display for all: windows of another test would take the pointer,
       # the keyboard or the focus. Tests on the X display run one at a time.

@@ -8,7 +8,8 @@ qt6-base-dev qt6-httpserver-dev qcoro-qt6-dev qtkeychain-qt6-dev libgl-dev
 libsqlite3-dev libsqlitecpp-dev
 libx11-dev libxcb1-dev libxtst-dev libxss-dev
 libbenchmark-dev libsimdjson-dev libicu-dev
-xdg-utils desktop-file-utils"
+xdg-utils desktop-file-utils
+mold"
 
 if [ "${1:-}" = "--test" ]; then
   PACKAGES="$PACKAGES xvfb xauth fonts-dejavu-core dbus gnome-keyring libsecret-1-0 trayer unicode-data

@@ -5,6 +5,9 @@
 
 #include <QNetworkAccessManager>
 
+#include <coroutine>
+#include <memory>
+
 namespace {
 
 // The payload of one event.
@@ -21,6 +24,40 @@ constexpr qsizetype kMaxLine = 64 * 1024;
 // Lines held by Qt for the stream before they are read: a flood of events
 // is taken a bounded piece per turn of the event loop, never all at once.
 constexpr qint64 kStreamReadBuffer = 64 * 1024;
+
+// Events handed on before the reader goes back to the event loop. The reader
+// and its consumers resume each other on the same stack for every event, so a
+// piece holding thousands of events would nest thousands of frames deep (and
+// overflow the stack where frames are large, as under AddressSanitizer).
+constexpr int kEventsPerTurn = 256;
+
+// co_await NextTurn(context): the coroutine goes on from the event loop, on a
+// fresh stack. A frame destroyed meanwhile (a generator dropped by its
+// consumer) is not resumed.
+class NextTurn {
+public:
+    explicit NextTurn(QObject *context)
+        : m_context(context)
+    {
+    }
+    bool await_ready() const { return false; }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        const std::weak_ptr<int> alive = m_alive;
+        QMetaObject::invokeMethod(
+            m_context,
+            [handle, alive] {
+                if (!alive.expired())
+                    handle.resume();
+            },
+            Qt::QueuedConnection);
+    }
+    void await_resume() const { }
+
+private:
+    QObject *m_context;
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+};
 
 bool isBlank(QChar c)
 {
@@ -200,7 +237,14 @@ QCoro::AsyncGenerator<EventStream::Event> EventStream::read(std::shared_ptr<Stat
                         co_return;
                 }
             }
+            int handedOn = 0;
             for (qint64 rev : revisions) {
+                if (++handedOn > kEventsPerTurn) {
+                    handedOn = 1;
+                    co_await NextTurn(reply);
+                    if (state->stopped)
+                        co_return;
+                }
                 co_yield Event::changed(rev);
                 if (state->stopped)
                     co_return;

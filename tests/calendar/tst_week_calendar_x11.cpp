@@ -26,6 +26,11 @@ constexpr qint64 at(int day, int hour, int minute = 0)
     return monday + day * 86400 + hour * 3600 + minute * 60;
 }
 
+bool isGoneOrDeleted(const std::optional<TimeEntry> &entry)
+{
+    return !entry || entry->isDeleted();
+}
+
 } // namespace
 
 class WeekCalendarX11Test : public QObject {
@@ -132,7 +137,8 @@ private slots:
     {
         QVERIFY(keysReachTheCalendar());
         xinput::tap(XK_Delete);
-        QTRY_VERIFY(s.stored(QStringLiteral("w1"))->isDeleted());
+        // The row may already be gone once the server has taken the delete.
+        QTRY_VERIFY(isGoneOrDeleted(s.stored(QStringLiteral("w1"))));
         QCOMPARE(grid()->state().selectedId, std::nullopt);
         QTRY_VERIFY(toastBar->isVisible());
         QVERIFY(toastBar->undoButton()->isVisible());

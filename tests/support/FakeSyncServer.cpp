@@ -182,8 +182,29 @@ struct FakeSyncServer::Impl {
         return QString::asprintf("%04d-%02d-%02d", date.year(), date.month(), date.day());
     }
 
-    std::optional<qint64> rateFor(
-        const OrgState &o, const std::optional<QString> &projectId, const QString &memberId) const
+    // The currency of work on a project, decided as the catalog decides it: the
+    // client's effective currency, then the client's own, then the organization's.
+    // A fake that gave every entry the organization's currency would turn a
+    // client's USD entry into EUR in its push answer.
+    static QString currencyFor(const OrgState &o, const std::optional<QString> &projectId)
+    {
+        if (projectId) {
+            const auto project = o.projects.find(*projectId);
+            if (project != o.projects.end() && project->second.clientId) {
+                const auto client = o.clients.find(*project->second.clientId);
+                if (client != o.clients.end()) {
+                    if (client->second.effectiveCurrency)
+                        return *client->second.effectiveCurrency;
+                    if (client->second.currency)
+                        return *client->second.currency;
+                }
+            }
+        }
+        return o.organization.currency;
+    }
+
+    static std::optional<qint64> rateFor(
+        const OrgState &o, const std::optional<QString> &projectId, const QString &memberId)
     {
         if (projectId) {
             const auto rate = o.rates.find({*projectId, memberId});
@@ -193,6 +214,9 @@ struct FakeSyncServer::Impl {
             if (project != o.projects.end() && project->second.rateCents)
                 return project->second.rateCents;
         }
+        // Work billed in another currency takes neither the member's rate nor the default.
+        if (currencyFor(o, projectId) != o.organization.currency)
+            return std::nullopt;
         const auto member = o.members.find(memberId);
         if (member != o.members.end() && member->second.rateCents)
             return member->second.rateCents;
@@ -524,7 +548,7 @@ MutationResult FakeSyncServer::Impl::apply(OrgState &o, const QString &callerMem
     e.localDate = dayKey(e.startAt);
     if (!exists || oldMember != e.memberId || oldProject != e.projectId) {
         e.rateCents = rateFor(o, e.projectId, e.memberId);
-        e.currency = o.organization.currency;
+        e.currency = currencyFor(o, e.projectId);
     }
     e.updatedAt = now;
     e.rev = o.stamp(Kind::Entry, e.id);

@@ -146,8 +146,15 @@ private slots:
         TimerComposerController c(s.model.get());
         s.model->startTimer(draftFor(QStringLiteral("Design"), QStringLiteral("p-web")), noon - 5400);
         QTRY_VERIFY(s.model->running());
-        // The rate may reach the entry with the server's answer to its push.
-        QTRY_COMPARE(c.caption().earned, std::optional<QString>(QStringLiteral("$150.00 so far")));
+        // Read the caption once the server has answered the push: its copy
+        // replaces the entry, rate and currency included (Globex bills in USD,
+        // the organization in EUR).
+        const QString id = s.model->running()->id;
+        QTRY_VERIFY(s.h.server.entry(s.account.orgId, id) && s.model->pendingIds().isEmpty());
+        QVERIFY(s.settle());
+        QCOMPARE(s.h.server.entry(s.account.orgId, id)->currency, QStringLiteral("USD"));
+        QCOMPARE(s.model->running()->currency, QStringLiteral("USD"));
+        QCOMPARE(c.caption().earned, std::optional<QString>(QStringLiteral("$150.00 so far")));
 
         const RunningSummary summary = RunningSummary::of(*s.model->running(), *s.model);
         QCOMPARE(summary.title, QStringLiteral("Design"));

@@ -8,6 +8,8 @@
 
 #include <QTest>
 
+#include <memory>
+
 using namespace CellEdit;
 
 namespace CellEdit {
@@ -206,7 +208,9 @@ private slots:
         const Days days(QTimeZone(zone.toUtf8()));
         const Plan result = plan(text, {}, day, date, days, now, false, std::nullopt, false);
         const auto *create = std::get_if<Create>(&result);
-        QVERIFY2(create, toString(result));
+        // toString hands over a new[] text that QVERIFY2 does not free.
+        const std::unique_ptr<char[]> described(toString(result));
+        QVERIFY2(create, described.get());
         QCOMPARE(create->start, start);
         QCOMPARE(create->end - create->start, *parseDuration(text));
         QCOMPARE(days.dayKey(create->start), date);
