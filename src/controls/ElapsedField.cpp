@@ -469,9 +469,25 @@ bool ElapsedField::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+void ElapsedField::followSurface(const ElapsedWell &look)
+{
+    const bool bare = !(look.hoverable && m_hovering) && !look.filled && look.edge == ElapsedWell::Edge::none;
+    const QColor background = m_opaqueSurface && bare ? colorOf(palette::surface) : QColor(Qt::transparent);
+    if (background == m_figureBackground)
+        return;
+    m_figureBackground = background;
+    QPalette figure = m_edit->palette();
+    figure.setColor(QPalette::Base, background);
+    m_edit->setPalette(figure);
+    // An opaque widget is repainted on its own, without what lies beneath.
+    m_edit->setAutoFillBackground(background.alpha() == 255);
+}
+
 void ElapsedField::paintEvent(QPaintEvent *)
 {
     const ElapsedWell look = well();
+    // Every change of the well's look repaints the field first.
+    followSurface(look);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF row = m_edit->geometry();

@@ -21,6 +21,7 @@
 #include "controls/ElapsedFieldRules.h"
 #include "model/ModelTypes.h"
 
+#include <QColor>
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
@@ -48,6 +49,11 @@ public:
 
     // Shown as the caption while nothing is typed; the field takes it.
     void setIdleCaption(QWidget *caption);
+    // The field stands on an opaque surface of the theme's surface colour.
+    // While its well is bare the figure then fills its own background with
+    // that colour, so that a tick repaints the figure alone instead of every
+    // widget stacked beneath the field.
+    void setOpaqueSurface(bool opaque) { m_opaqueSurface = opaque; update(); }
     // Taken up once, when the field is first shown.
     void setPreview(std::optional<Preview> preview) { m_preview = std::move(preview); }
 
@@ -66,6 +72,9 @@ protected:
 
 private:
     bool running() const;
+    // The figure's background: the surface's colour while the field stands
+    // on an opaque surface and its well is bare, else see-through.
+    void followSurface(const ElapsedWell &look);
     // Puts the model's figure or draft into the line, the caption and tooltip up to date.
     void refresh();
     void openEditor();
@@ -103,4 +112,6 @@ private:
     std::optional<QString> m_runningId;
     QString m_draftElapsed; // the draft's elapsed text last seen
     ElapsedCaption m_caption;
+    bool m_opaqueSurface = false;
+    QColor m_figureBackground = Qt::transparent;
 };

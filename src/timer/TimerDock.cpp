@@ -157,6 +157,14 @@ QString EarnedView::amount() const
 
 void EarnedView::paintEvent(QPaintEvent *)
 {
+    // Each change of scheme repaints the view first.
+    const QColor ground = m_opaqueSurface ? colorOf(palette::surface) : QColor(Qt::transparent);
+    if (m_amount->palette().color(QPalette::Window) != ground || m_amount->autoFillBackground() != m_opaqueSurface) {
+        QPalette amount = m_amount->palette();
+        amount.setColor(QPalette::Window, ground);
+        m_amount->setPalette(amount);
+        m_amount->setAutoFillBackground(m_opaqueSurface);
+    }
     QPainter p(this);
     const QColor hairline = colorOf(palette::wash7);
     p.fillRect(QRectF(0, 0, 0.5, height()), hairline);
@@ -192,6 +200,7 @@ TimerDock::TimerDock(
         118, QFontMetricsF(uiFont(28, QFont::Light, true)).horizontalAdvance(QStringLiteral("0:00:00")) + 16);
     m_elapsed = new ElapsedField(model, undoManager, 28, figureWidth, this);
     m_elapsed->setPreview(std::move(previewElapsed));
+    m_elapsed->setOpaqueSurface(m_glassOpacity >= 1.0);
     row->addWidget(m_elapsed, 0, Qt::AlignVCenter);
     row->addSpacing(itemSpacing);
 
@@ -201,6 +210,7 @@ TimerDock::TimerDock(
     row->addSpacing(itemSpacing);
 
     m_earned = new EarnedView(this);
+    m_earned->setOpaqueSurface(m_glassOpacity >= 1.0);
     row->addWidget(m_earned, 0, Qt::AlignVCenter);
     row->addSpacing(itemSpacing);
 

@@ -63,12 +63,20 @@ public:
     explicit EarnedView(QWidget *parent = nullptr);
     void setAmount(const QString &amount);
     QString amount() const;
+    // On an opaque surface the amount fills its own ground with the
+    // surface's colour, so that its change each second repaints it alone.
+    void setOpaqueSurface(bool opaque)
+    {
+        m_opaqueSurface = opaque;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     ToneLabel *m_amount = nullptr;
+    bool m_opaqueSurface = false;
 };
 
 class TimerDock : public QWidget {

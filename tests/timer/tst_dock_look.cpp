@@ -7,8 +7,27 @@
 #include "timer/TimerDock.h"
 #include "timer/TimerKit.h"
 
+#include "controls/ElapsedField.h"
+
+#include <QLineEdit>
+
 
 using namespace timerTest;
+
+namespace {
+
+// Counts the paints a widget receives.
+struct PaintCount : QObject {
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+} // namespace
 
 class DockLookTest : public QObject {
     Q_OBJECT
@@ -70,6 +89,53 @@ private slots:
         // Inside the rounded card, between the button and the figure.
         const QColor inside = image.pixelColor(20 + 380, 20 + 4);
         QVERIFY2(inside.red() - inside.green() < 10, qPrintable(inside.name()));
+    }
+
+    // The clock's tick repaints the running figure alone, not what lies
+    // beneath the dock: an opaque dock lets the figure paint its own ground.
+    void theTickRepaintsTheFigureAlone_data()
+    {
+        QTest::addColumn<std::optional<QString>>("project");
+        QTest::newRow("no project") << std::optional<QString>();
+        // Billed: the money earned moves with the clock too.
+        QTest::newRow("earning") << std::optional<QString>(QStringLiteral("p-web"));
+    }
+
+    void theTickRepaintsTheFigureAlone()
+    {
+        QFETCH(std::optional<QString>, project);
+        EditSession s;
+        QVERIFY(s.start());
+        QWidget behind;
+        behind.resize(800, 120);
+        auto *dock = new TimerDock(s.model.get(), &s.undo, {}, &behind);
+        dock->setGeometry(20, 20, 760, TimerDock::dockHeight);
+        QVERIFY(showActive(behind));
+        s.model->startTimer(draftFor(QStringLiteral("Checkout flow"), project), noon);
+        QTRY_VERIFY(dock->summaryButton()->isVisible());
+        QLineEdit *figure = dock->findChild<ElapsedField *>()->lineEdit();
+        // The figure at rest, as it is while the person works elsewhere.
+        behind.setFocusPolicy(Qt::StrongFocus);
+        behind.setFocus();
+        QTRY_VERIFY(!figure->hasFocus());
+        PaintCount underneath;
+        PaintCount figurePaints;
+        behind.installEventFilter(&underneath);
+        figure->installEventFilter(&figurePaints);
+        // What starting the timer set off may still be painting during the
+        // first ticks; a tick that paints the figure and nothing beneath it
+        // is what is looked for, each tick the same without the opaque ground.
+        bool alone = false;
+        for (int i = 0; i < 5 && !alone; ++i) {
+            underneath.paints = 0;
+            figurePaints.paints = 0;
+            const QString before = figure->text();
+            QVERIFY(tick(s, 1));
+            QTRY_VERIFY(figure->text() != before);
+            QTRY_VERIFY(figurePaints.paints > 0);
+            alone = underneath.paints == 0;
+        }
+        QVERIFY(alone);
     }
 };
 
