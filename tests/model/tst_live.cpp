@@ -127,12 +127,14 @@ private slots:
 
         const int before = rounds;
         const qint64 written = flood.written();
-        QTRY_VERIFY_WITH_TIMEOUT(rounds >= before + 3, 20000);
+        const auto events = [&] { return (flood.written() - written) / EventFlood::kLine.size(); };
+        // Millions of events, a few rounds. On a busy machine the flood's
+        // thread may not write for a while, the client reading what the socket
+        // holds meanwhile: the test waits until both have moved on, which a
+        // round for every event or so never lets happen.
+        QTRY_VERIFY2_WITH_TIMEOUT(rounds >= before + 3 && events() > 1000 * qint64(rounds - before),
+            qPrintable(QStringLiteral("%1 rounds for %2 events").arg(rounds - before).arg(events())), 20000);
         QVERIFY(model->liveConnected());
-        // Millions of events, a few rounds.
-        const qint64 events = (flood.written() - written) / EventFlood::kLine.size();
-        QVERIFY2(rounds - before < events / 1000,
-            qPrintable(QStringLiteral("%1 rounds for %2 events").arg(rounds - before).arg(events)));
     }
 };
 
