@@ -94,6 +94,11 @@ endfunction()
 # folder's layer (and whatever is passed in LIBS). The programs of a folder
 # share one precompiled header of Qt's headers (QtCore, QtTest and PCH), built
 # once by a small donor target with the same flags.
+#
+# The test programs' own code is compiled without optimization: it is most of
+# what the build compiles, and runs for moments; the layers it tests, the
+# fake servers and the benchmarks stay optimized.
+set(KESTRELMOOR_TESTS_OPTIMIZATION "-O0" CACHE STRING "Optimization flag of the test programs' own code")
 function(kestrel_tests folder)
   cmake_parse_arguments(ARG "" "" "LIBS;PCH" ${ARGN})
   file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
@@ -110,6 +115,8 @@ function(kestrel_tests folder)
   target_link_libraries(${pch_donor} PRIVATE kestrel_${folder} Qt6::Test ${ARG_LIBS})
   target_include_directories(${pch_donor} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   kestrel_warnings(${pch_donor})
+  # The same flags as the programs that reuse its header.
+  target_compile_options(${pch_donor} PRIVATE ${KESTRELMOOR_TESTS_OPTIMIZATION})
   target_precompile_headers(${pch_donor} PRIVATE <QtCore> <QtTest> ${ARG_PCH})
 
   foreach(src IN LISTS test_sources)
@@ -119,6 +126,7 @@ function(kestrel_tests folder)
     add_executable(${target} ${src})
     target_link_libraries(${target} PRIVATE kestrel_${folder} Qt6::Test ${ARG_LIBS})
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    target_compile_options(${target} PRIVATE ${KESTRELMOOR_TESTS_OPTIMIZATION})
     target_precompile_headers(${target} REUSE_FROM ${pch_donor})
     # A test file includes its own moc output: the target's moc compilation
     # unit is empty, and loading the precompiled header would be all its cost.
