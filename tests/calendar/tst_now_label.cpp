@@ -43,7 +43,7 @@ private slots:
         QTest::addColumn<double>("most");
         QTest::addColumn<QString>("format");
         QTest::addColumn<double>("width");
-        // "23:59:59": eight characters, wider than the 44 points of the spec's frame.
+        // "23:59:59": eight characters, wider than the label's 44-point frame.
         QTest::newRow("C, room for seconds") << QStringLiteral("C") << 52.0 << QStringLiteral("HH:mm:ss") << 48.0;
         QTest::newRow("C, no room for seconds") << QStringLiteral("C") << 46.0 << QStringLiteral("HH:mm") << 44.0;
         // "12:59 PM" (with its narrow space) is the widest of a 12-hour day.
