@@ -14,6 +14,7 @@
 
 #include "BenchSession.h"
 #include "BenchSupport.h"
+#include "BenchApp.h"
 #include "IdleCpu.h"
 
 #include "shell/KestrelmoorApp.h"
@@ -155,25 +156,11 @@ int main(int argc, char **argv)
     {
         QTemporaryDir dir;
         bench::writeHistory(dir.path(), historySize, 3 * 3600);
-        const QString runtime = dir.filePath(QStringLiteral("run"));
-        QDir().mkpath(runtime);
-        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        SingleInstance instance(runtime);
+        SingleInstance instance(bench::runtimeFolder(dir));
         instance.claim();
         KestrelmoorApp kestrelmoor(bench::environment(dir, true), &instance);
-        kestrelmoor.start({});
-        if (!QTest::qWaitFor([&] { return kestrelmoor.window().signedInWindow() != nullptr; }, 30000)) {
-            std::fprintf(stderr, "no signed-in window\n");
+        if (!bench::startWithTimer(kestrelmoor))
             return 1;
-        }
-        AppModel &model = kestrelmoor.model();
-        EntryDraft draft;
-        draft.description = QStringLiteral("Benchmark");
-        model.startTimer(draft);
-        if (!QTest::qWaitFor([&] { return model.running().has_value(); }, 5000)) {
-            std::fprintf(stderr, "the timer did not start\n");
-            return 1;
-        }
         SignedInWindow *window = kestrelmoor.window().signedInWindow();
         // Let the first sync attempts against the closed server settle.
         QTest::qWait(3000);

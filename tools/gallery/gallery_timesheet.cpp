@@ -49,23 +49,6 @@ bool waitUntil(const std::function<bool()> &condition)
     return condition();
 }
 
-// The stage with a popup over it, as the screen shows them together; the
-// picture grows where the popup reaches past the stage.
-QImage composed(QWidget *window, QWidget *popup)
-{
-    const QRect area = window->geometry().united(popup->geometry());
-    QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(colorOf(palette::canvas));
-    QPainter p(&image);
-    p.drawImage(window->geometry().topLeft() - area.topLeft(), window->grab().toImage());
-    // Without a compositor the popup is cut to its shape by a mask, which a grab leaves out.
-    const QPoint at = popup->geometry().topLeft() - area.topLeft();
-    if (!popup->mask().isEmpty())
-        p.setClipRegion(popup->mask().translated(at));
-    p.drawImage(at, popup->grab().toImage());
-    return image;
-}
-
 void type(QWidget *widget, const QString &text)
 {
     QTest::keyClicks(widget, text);
@@ -129,7 +112,7 @@ void renderWeek(Gallery &g)
         QTest::keyClick(w.view->grid()->catcher(), Qt::Key_Space);
         waitUntil([&] { return w.view->entriesPopover() && w.view->entriesPopover()->isVisible(); });
         Gallery::settle(60);
-        g.save(QStringLiteral("entries"), composed(stage.window(), w.view->entriesPopover()));
+        g.save(QStringLiteral("entries"), Gallery::withPopup(stage.window(), w.view->entriesPopover()));
         w.view->entriesPopover()->close();
         Gallery::settle(30);
 
@@ -138,7 +121,7 @@ void renderWeek(Gallery &g)
             QStringLiteral("p-website|t-build"), QString::fromLatin1(GalleryFixture::today)));
         waitUntil([&] { return w.view->entriesPopover() && w.view->entriesPopover()->isVisible(); });
         Gallery::settle(60);
-        g.save(QStringLiteral("entries-running"), composed(stage.window(), w.view->entriesPopover()));
+        g.save(QStringLiteral("entries-running"), Gallery::withPopup(stage.window(), w.view->entriesPopover()));
         w.view->entriesPopover()->close();
         Gallery::settle(30);
 
@@ -146,7 +129,7 @@ void renderWeek(Gallery &g)
         w.view->grid()->addRowButton()->click();
         waitUntil([&] { return w.view->addRowPopover() && w.view->addRowPopover()->isVisible(); });
         Gallery::settle(200);
-        g.save(QStringLiteral("add-row-projects"), composed(stage.window(), w.view->addRowPopover()));
+        g.save(QStringLiteral("add-row-projects"), Gallery::withPopup(stage.window(), w.view->addRowPopover()));
         w.view->addRowPopover()->close();
         Gallery::settle(30);
     }
@@ -168,7 +151,7 @@ void renderAddRowTasks(Gallery &g)
     waitUntil([&] { return w.view->addRowPicker() && w.view->addRowPicker()->project().has_value(); });
     Gallery::settle(100);
     if (w.view->addRowPopover())
-        g.save(QStringLiteral("tasks"), composed(stage.window(), w.view->addRowPopover()));
+        g.save(QStringLiteral("tasks"), Gallery::withPopup(stage.window(), w.view->addRowPopover()));
 }
 
 void renderEmptyWeek(Gallery &g)
