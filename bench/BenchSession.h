@@ -37,12 +37,11 @@ inline Credentials credentials(const QString &currency = QStringLiteral("EUR"))
 
 // Everything the model needs, its files in `folder`; with `storedSession`
 // the credential store holds the bench's session, as after a sign-in.
-inline AppModel::Environment environment(const QString &folder, bool storedSession = false)
+inline AppModel::Environment environment(const QString &folder, const std::optional<Credentials> &stored)
 {
     AppModel::Environment env;
     auto store = std::make_shared<MemoryCredentialStore>();
-    if (storedSession)
-        store->stored = credentials();
+    store->stored = stored;
     env.credentialStore = store;
     env.reachability = std::make_shared<Reachability>();
     env.openBrowser = [](const QUrl &) { return false; };
@@ -50,6 +49,11 @@ inline AppModel::Environment environment(const QString &folder, bool storedSessi
     env.dataFolder = folder + QStringLiteral("/data");
     env.settings = std::make_shared<QSettings>(folder + QStringLiteral("/settings.ini"), QSettings::IniFormat);
     return env;
+}
+
+inline AppModel::Environment environment(const QString &folder, bool storedSession = false)
+{
+    return environment(folder, storedSession ? std::optional(credentials()) : std::nullopt);
 }
 
 inline AppModel::Environment environment(const QTemporaryDir &dir, bool storedSession = false)
@@ -60,10 +64,10 @@ inline AppModel::Environment environment(const QTemporaryDir &dir, bool storedSe
 // Writes `count` half-hour entries of the member, one every `every`
 // seconds up to now, into the session's database in `folder`, as history
 // the application finds when it starts.
-inline void writeHistory(const QString &folder, int count, qint64 every)
+inline void writeHistory(const QString &folder, int count, qint64 every, const Credentials &session = credentials())
 {
-    AppModel model(environment(folder, true));
-    model.activate(credentials());
+    AppModel model(environment(folder, session));
+    model.activate(session);
     const qint64 now = model.currentSecond();
     const Days days = model.days();
     std::vector<TimeEntry> entries;

@@ -1,6 +1,8 @@
 // What the application costs while its window stays open and nobody touches
 // it: the application as the executable makes it, signed in with a few weeks
-// of history and a timer running, its main window shown on each section in
+// of history and a timer running, connected to the fake team server (on a
+// thread of this process, idle but for the open event stream, as a server
+// is while nobody edits), its main window shown on each section in
 // turn (Day, Week, Calendar). Beside it, in the same run, the floor: a bare
 // Qt label in a window of its own, set to the elapsed h:mm:ss once a second,
 // run as a separate process of this program before and after the
@@ -12,6 +14,7 @@
 // (xvfb-run will do). With KESTREL_BENCH_PAINTS set it also lists, per
 // widget class, the paints of each section while it is measured.
 
+#include "BenchServer.h"
 #include "BenchSession.h"
 #include "BenchSupport.h"
 #include "BenchApp.h"
@@ -155,15 +158,34 @@ int main(int argc, char **argv)
     std::vector<std::pair<MainSection, bench::IdleCpu>> figures;
     {
         QTemporaryDir dir;
-        bench::writeHistory(dir.path(), historySize, 3 * 3600);
+        bench::ServerThread server;
+        Credentials credentials = bench::credentials();
+        server.run([&] {
+            const FakeSyncServer::Account account = server.server().addAccount();
+            credentials.server = server.server().url().toString();
+            credentials.token = account.token.token;
+            credentials.tokenId = account.token.id;
+            credentials.orgId = account.orgId;
+            credentials.me.user.id = account.userId;
+            credentials.me.orgs.front().orgId = account.orgId;
+            credentials.me.orgs.front().memberId = account.memberId;
+        });
+        bench::writeHistory(dir.path(), historySize, 3 * 3600, credentials);
         SingleInstance instance(bench::runtimeFolder(dir));
         instance.claim();
-        KestrelmoorApp kestrelmoor(bench::environment(dir, true), &instance);
+        KestrelmoorApp kestrelmoor(bench::environment(dir.path(), credentials), &instance);
         if (!bench::startWithTimer(kestrelmoor))
             return 1;
         SignedInWindow *window = kestrelmoor.window().signedInWindow();
-        // Let the first sync attempts against the closed server settle.
-        QTest::qWait(3000);
+        // Let the first sync and the push of the timer settle, with the live
+        // stream open.
+        AppModel &model = kestrelmoor.model();
+        if (!QTest::qWaitFor([&] { return model.liveConnected() && model.pendingIds().isEmpty(); }, 30000)) {
+            std::fprintf(stderr, "the app did not sync with the server: live %d, %d pending, %s\n",
+                int(model.liveConnected()), int(model.pendingIds().size()), qPrintable(model.syncStatus().text));
+            return 1;
+        }
+        QTest::qWait(1000);
         std::vector<MainSection> sections(allMainSections.begin(), allMainSections.end());
         if (argc > 2) {
             const std::optional<MainSection> only = mainSectionFrom(QString::fromLocal8Bit(argv[2]));

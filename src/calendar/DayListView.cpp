@@ -3,6 +3,7 @@
 #include "calendar/DayList.h"
 #include "calendar/DayText.h"
 #include "calendar/EntryRowView.h"
+#include "controls/ClockFollower.h"
 #include "controls/Deferred.h"
 #include "controls/Fonts.h"
 #include "controls/Icons.h"
@@ -172,7 +173,7 @@ DayListView::DayListView(AppModel &model, UndoManager *undoManager, QWidget *par
 
     connect(&m_range, &KeyedEntryRange::entriesChanged, this, &DayListView::reconcile);
     connect(&m_range, &KeyedEntryRange::loadedChanged, this, &DayListView::refreshEmpty);
-    connect(&model, &AppModel::nowChanged, this, [this] {
+    followClock(model, this, [this] {
         refreshSummary();
         refreshEmpty();
     });

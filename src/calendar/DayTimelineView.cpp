@@ -3,6 +3,7 @@
 #include "calendar/BlockPainter.h"
 #include "calendar/CalendarCard.h"
 #include "calendar/WeekCalendar.h"
+#include "controls/ClockFollower.h"
 #include "controls/Deferred.h"
 #include "controls/Fonts.h"
 #include "controls/Theme.h"
@@ -18,6 +19,10 @@
 #include <cmath>
 
 namespace {
+
+// The now line is drawn at the nearest eighth of a pixel, closer than the eye
+// sees; the blocks that reach now are laid out again when it moves.
+constexpr double eighthsPerPixel = 8;
 
 constexpr double hourLabelWidth = 40;
 constexpr double hourLineX = 46;
@@ -130,7 +135,9 @@ void DayTimelineCanvas::relayout(const QRegion &extra)
     m_hours = hours;
 
     QRegion dirty = extra;
-    const double nowY = DayTimelineLayout::nowY(now, start, m_hours.startHour, m_hourHeight, today);
+    const double exactY = DayTimelineLayout::nowY(now, start, m_hours.startHour, m_hourHeight, today);
+    const double nowY
+        = exactY == DayTimelineLayout::offCanvas ? exactY : std::round(exactY * eighthsPerPixel) / eighthsPerPixel;
     const QString nowText = today ? WeekCalendar::nowLabelText(now, days, m_nowFit.format) : QString();
     if (nowY != m_nowY || nowText != m_nowText) {
         dirty += nowStrip(m_nowY);
@@ -148,7 +155,42 @@ void DayTimelineCanvas::relayout(const QRegion &extra)
 
 void DayTimelineCanvas::tick()
 {
+    // The now line moves by about a pixel a minute and block texts read in
+    // minutes: most seconds change nothing drawn, and lay nothing out.
+    FigureKey key = clockKey();
+    if (key == m_clockKey)
+        return;
+    m_clockKey = std::move(key);
     relayout();
+}
+
+FigureKey DayTimelineCanvas::clockKey() const
+{
+    FigureKey key;
+    if (m_day.isEmpty())
+        return key;
+    const Days days = model().days();
+    const qint64 now = model().now();
+    key.add(m_day);
+    key.add(QString::fromUtf8(days.timeZone().id()));
+    key.add(days.dayKey(now));
+    key.add(width());
+    const bool today = isToday();
+    if (today) {
+        key.add(std::lround(DayTimelineLayout::nowY(now, dayStart(), m_hours.startHour, m_hourHeight, today)
+            * eighthsPerPixel));
+        // The now label: its minute, or its second where it shows seconds.
+        key.add(WeekCalendar::formatWithoutSeconds(m_nowFit.format) == m_nowFit.format ? days.minuteOfDay(now) : now);
+    }
+    for (const TimeEntry &entry : m_entries) {
+        if (entry.isRunning())
+            key.addMinutes(now - entry.startAt);
+    }
+    for (const DayTimeline::Gap &gap : DayTimeline::gaps(m_entries, now, today)) {
+        key.add(gap.start);
+        key.addMinutes(gap.end - gap.start);
+    }
+    return key;
 }
 
 void DayTimelineCanvas::resizeEvent(QResizeEvent *event)
@@ -292,7 +334,7 @@ DayTimelineView::DayTimelineView(AppModel &model, UndoManager *undoManager, doub
     column->addWidget(m_scroll, 1);
 
     connect(m_canvas, &EntryCanvas::selectionChanged, this, &DayTimelineView::selectionChanged);
-    connect(&model, &AppModel::nowChanged, m_canvas, &DayTimelineCanvas::tick);
+    followClock(model, m_canvas, [canvas = m_canvas] { canvas->tick(); });
     connect(&model, &AppModel::catalogChanged, m_canvas, qOverload<>(&QWidget::update));
     connect(&Theme::instance(), &Theme::schemeChanged, this, qOverload<>(&QWidget::update));
 }

@@ -13,6 +13,7 @@
 #include "calendar/DayTimelineLayout.h"
 #include "calendar/EntryCanvas.h"
 #include "calendar/WeekCalendar.h"
+#include "domain/FigureKey.h"
 
 #include <QWidget>
 
@@ -62,6 +63,8 @@ protected:
 
 private:
     void relayout(const QRegion &extra = QRegion());
+    // What of the layout moves with the clock; relaid when it changed.
+    FigureKey clockKey() const;
     double blocksWidth() const;
     bool isToday() const;
     qint64 dayStart() const;
@@ -74,6 +77,7 @@ private:
     double m_nowY = DayTimelineLayout::offCanvas;
     QString m_nowText;
     WeekCalendar::NowLabelFit m_nowFit;
+    FigureKey m_clockKey;
 };
 
 class DayTimelineView : public QWidget {

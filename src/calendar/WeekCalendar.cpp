@@ -153,10 +153,15 @@ Column column(const QString &date, const std::vector<TimeEntry> &entries, qint64
     }
     column.segments = CalendarMath::segments(entries, date, days, now);
     column.gaps = DayTimeline::gaps(filed, now, date == days.dayKey(now));
-    column.seconds = BlockLook::trackedSeconds(filed, now);
-    column.amount = Amounts::totals(filed, now, roundDown);
+    tallyFigures(column, filed, now, roundDown);
     column.length = CalendarMath::dayLength(date, days);
     return column;
+}
+
+void tallyFigures(Column &column, const std::vector<TimeEntry> &filed, qint64 now, bool roundDown)
+{
+    column.seconds = BlockLook::trackedSeconds(filed, now);
+    column.amount = Amounts::totals(filed, now, roundDown);
 }
 
 std::vector<Column> columns(

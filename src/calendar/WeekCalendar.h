@@ -109,6 +109,8 @@ std::pair<QString, QString> loadRange(const QString &weekStart, const Days &days
 Column column(const QString &date, const std::vector<TimeEntry> &entries, qint64 now, const Days &days, bool roundDown);
 std::vector<Column> columns(
     const QString &weekStart, const std::vector<TimeEntry> &entries, qint64 now, const Days &days, bool roundDown);
+// The column's time and money from the entries filed under its day.
+void tallyFigures(Column &column, const std::vector<TimeEntry> &filed, qint64 now, bool roundDown);
 
 struct Totals {
     qint64 seconds = 0;

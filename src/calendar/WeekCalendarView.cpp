@@ -3,6 +3,7 @@
 #include "calendar/BlockPainter.h"
 #include "calendar/CalendarCard.h"
 #include "calendar/KeyedEntryRange.h"
+#include "controls/ClockFollower.h"
 #include "controls/Deferred.h"
 #include "controls/Fonts.h"
 #include "controls/PlainText.h"
@@ -132,11 +133,58 @@ void WeekGridCanvas::tick()
 {
     if (m_weekStart.isEmpty())
         return;
+    const AppModel &m = model();
+    const Days days = m.days();
+    const qint64 now = m.now();
+    const QString todayKey = days.dayKey(now);
     // A week without today and without a running entry stands still.
     const bool running
         = std::any_of(m_entries.begin(), m_entries.end(), [](const TimeEntry &e) { return e.isRunning(); });
-    if (running || m_today || m_dates.contains(model().days().dayKey(model().now())))
+    if (!running && !m_today && !m_dates.contains(todayKey))
+        return;
+    FigureKey key = clockKey(now, todayKey, days);
+    if (key != m_clockKey || m_columns.size() != 7) {
+        m_clockKey = std::move(key);
         recompute(false);
+        return;
+    }
+    // Nothing drawn moved: only the figures the headers read follow the clock.
+    for (WeekCalendar::Column &column : m_columns) {
+        if (!WeekCalendar::followsClock(column, m_entries, todayKey))
+            continue;
+        std::vector<TimeEntry> filed;
+        std::copy_if(m_entries.begin(), m_entries.end(), std::back_inserter(filed),
+            [&column](const TimeEntry &e) { return e.localDate == column.date; });
+        WeekCalendar::tallyFigures(column, filed, now, m.roundAmountsDown());
+    }
+}
+
+FigureKey WeekGridCanvas::clockKey(qint64 now, const QString &todayKey, const Days &days) const
+{
+    // What the grid draws moves with the clock only as far as the current
+    // time's line (at an eighth of a pixel), its label, the minutes that
+    // running blocks show and the gaps of today.
+    FigureKey key;
+    key.add(QString::fromUtf8(days.timeZone().id()));
+    key.add(todayKey);
+    if (m_dates.contains(todayKey)) {
+        key.add(std::lround(double(now - days.startOfDay(todayKey)) / 60 * eighthsPerMinute));
+        key.add(WeekCalendar::formatWithoutSeconds(m_nowFit.format) == m_nowFit.format ? days.minuteOfDay(now) : now);
+        std::vector<TimeEntry> filed;
+        std::copy_if(m_entries.begin(), m_entries.end(), std::back_inserter(filed),
+            [&todayKey](const TimeEntry &e) { return e.localDate == todayKey; });
+        for (const DayTimeline::Gap &gap : DayTimeline::gaps(filed, now, true)) {
+            key.add(gap.start);
+            key.addMinutes(gap.end - gap.start);
+        }
+    }
+    for (const TimeEntry &entry : m_entries) {
+        if (entry.isRunning()) {
+            key.add(entry.startAt);
+            key.addMinutes(now - entry.startAt);
+        }
+    }
+    return key;
 }
 
 void WeekGridCanvas::resizeEvent(QResizeEvent *event)
@@ -521,7 +569,7 @@ WeekCalendarView::WeekCalendarView(AppModel &model, UndoManager *undoManager, QW
         scrollToWorkingHour();
         revealIfRequested();
     });
-    connect(&model, &AppModel::nowChanged, this, [this] {
+    followClock(model, this, [this] {
         m_grid->tick();
         refreshTexts();
     });
@@ -590,6 +638,21 @@ void WeekCalendarView::refreshTexts()
     const qint64 now = m_model.now();
     const QString currency = m_model.currency();
     const std::vector<WeekCalendar::Column> &columns = m_grid->columns();
+    // Most seconds move no text: times read in minutes, money in cents.
+    FigureKey key;
+    key.add(m_weekStart);
+    key.add(m_model.weekStart());
+    key.add(currency);
+    key.add(QString::fromUtf8(days.timeZone().id()));
+    key.add(days.dayKey(now));
+    for (const WeekCalendar::Column &column : columns) {
+        key.add(column.date);
+        key.addMinutes(column.seconds);
+        key.add(column.amount);
+    }
+    if (key == m_textsKey)
+        return;
+    m_textsKey = std::move(key);
     const WeekCalendar::Totals totals = WeekCalendar::totals(columns);
     m_header->setTexts({WeekCalendar::weekTitle(m_weekStart, now, m_model.weekStart(), days),
         WeekCalendar::totalText(totals), WeekCalendar::amountText(totals, currency)});

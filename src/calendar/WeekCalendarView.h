@@ -12,6 +12,7 @@
 #include "calendar/EntryCanvas.h"
 #include "calendar/WeekCalendar.h"
 #include "controls/KeyViews.h"
+#include "domain/FigureKey.h"
 
 #include <QWidget>
 
@@ -57,6 +58,7 @@ protected:
 
 private:
     void recompute(bool everything);
+    FigureKey clockKey(qint64 now, const QString &todayKey, const Days &days) const;
     double columnsWidth() const;
     QRegion nowRegion() const;
 
@@ -67,6 +69,7 @@ private:
     std::optional<WeekCalendar::Today> m_today;
     QString m_nowText;
     WeekCalendar::NowLabelFit m_nowFit;
+    FigureKey m_clockKey;
 };
 
 class WeekCalendarView : public QWidget {
@@ -121,6 +124,7 @@ private:
     WeekGridCanvas *m_grid = nullptr;
     QStringList m_loadedIds;
     bool m_shown = false;
+    FigureKey m_textsKey;
 
     std::function<void(const QString &)> m_openDay;
     std::function<void(int)> m_onStep;

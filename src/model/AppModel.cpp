@@ -184,7 +184,17 @@ int AppModel::weekStart() const
 
 Days AppModel::days() const
 {
-    return m_credentials ? Days::forZoneName(m_credentials->me.user.timezone) : Days();
+    // Asked many times a second by the views: a named zone is looked up
+    // once. The system's zone, the fallback, may change while we run.
+    if (!m_credentials)
+        return Days();
+    const QString &name = m_credentials->me.user.timezone;
+    if (m_days && m_days->first == name)
+        return m_days->second;
+    const Days days = Days::forZoneName(name);
+    if (days.timeZone().id() == name.toLatin1())
+        m_days.emplace(name, days);
+    return days;
 }
 
 QString AppModel::memberId() const

@@ -409,6 +409,8 @@ private:
 
     // Observable.
     std::optional<Credentials> m_credentials;
+    // The zone of the member's profile, and the name it was made from.
+    mutable std::optional<std::pair<QString, Days>> m_days;
     bool m_sessionEnded = false;
     std::optional<LocalDatabase> m_db;
     std::shared_ptr<SyncEngine> m_engine;

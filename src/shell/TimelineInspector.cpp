@@ -2,6 +2,7 @@
 
 #include "calendar/DayList.h"
 #include "calendar/DayTimelineView.h"
+#include "controls/ClockFollower.h"
 #include "controls/Fonts.h"
 #include "controls/PlainText.h"
 #include "controls/Theme.h"
@@ -57,7 +58,7 @@ TimelineInspector::TimelineInspector(
         m_values[i]->setFont(uiFont(19, QFont::Normal, true));
         auto *caption = new PlainLabel(captions[i]);
         caption->setFont(uiFont(11));
-        setColor(caption, palette::textTertiary);
+        m_captions[i] = caption;
         cell->addWidget(m_values[i]);
         cell->addWidget(caption);
         row->addLayout(cell);
@@ -67,12 +68,14 @@ TimelineInspector::TimelineInspector(
     m_totals->hide();
 
     column->addWidget(m_timeline, 1);
+    applyColors();
+    connect(&Theme::instance(), &Theme::schemeChanged, this, &TimelineInspector::applyColors);
 
     connect(m_range, &EntryRange::entriesChanged, this, [this] {
         m_timeline->setEntries(m_range->entries());
         refresh();
     });
-    connect(model, &AppModel::nowChanged, this, &TimelineInspector::refresh);
+    followClock(*model, this, [this] { refresh(); });
     connect(model, &AppModel::dbChanged, this, [this] {
         m_observedKey.clear();
         observe();
@@ -115,11 +118,17 @@ void TimelineInspector::refresh()
     const DayList::Totals totals = DayList::totals(
         m_range->entries(), m_context->shownDay, now, days, m_model->roundAmountsDown(), m_model->currency());
     const QString texts[3] = {formatDuration(totals.tracked), totals.amount, formatDuration(totals.untracked)};
-    const DynColor *colors[3] = {&palette::textPrimary, &palette::amber, &palette::textPrimary};
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 3; ++i)
         m_values[i]->setText(texts[i]);
+}
+
+void TimelineInspector::applyColors()
+{
+    const DynColor *colors[3] = {&palette::textPrimary, &palette::amber, &palette::textPrimary};
+    for (int i = 0; i < 3; ++i)
         setColor(m_values[i], *colors[i]);
-    }
+    for (PlainLabel *caption : m_captions)
+        setColor(caption, palette::textTertiary);
 }
 
 QString TimelineInspector::totalsText() const

@@ -31,12 +31,14 @@ public:
 private:
     void observe();
     void refresh();
+    void applyColors();
 
     AppModel *m_model;
     SectionContext *m_context;
     EntryRange *m_range;
     QWidget *m_totals;
     PlainLabel *m_values[3] {};
+    PlainLabel *m_captions[3] {};
     DayTimelineView *m_timeline;
     QString m_observedKey;
     QString m_title;

@@ -11,7 +11,14 @@ RecentRange::RecentRange(AppModel *model, QObject *parent)
         return;
     connect(model, &AppModel::dbChanged, this, &RecentRange::renew);
     connect(model, &AppModel::nowChanged, this, [this] {
-        if (m_model && keyOf(*m_model) != m_key)
+        if (!m_model)
+            return;
+        // Within the day the range was made for, only another member or zone
+        // moves it; the day's key is made only when that day may be over.
+        const qint64 now = m_model->now();
+        if (now >= m_dayFrom && now < m_dayUntil && m_model->memberId() == m_member && m_model->days() == m_days)
+            return;
+        if (keyOf(*m_model) != m_key)
             follow();
     });
 }
@@ -54,5 +61,9 @@ void RecentRange::follow()
     m_key = keyOf(*m_model);
     const Days days = m_model->days();
     const QString today = days.dayKey(m_model->now());
+    m_days = days;
+    m_member = m_model->memberId();
+    m_dayFrom = days.startOfDay(today);
+    m_dayUntil = days.startOfDay(days.addingDays(today, 1));
     m_range->observe(*m_model, days.addingDays(today, -(dayCount - 1)), today);
 }

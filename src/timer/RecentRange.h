@@ -6,6 +6,7 @@
 // each new session (sign-in, sign-out, another account) starts a fresh range,
 // so a list that outlives a session never shows the entries of the last one.
 
+#include "domain/Days.h"
 #include "model/EntryRange.h"
 
 #include <QObject>
@@ -44,4 +45,10 @@ private:
     QPointer<AppModel> m_model;
     std::unique_ptr<EntryRange> m_range;
     QString m_key;
+    // What the key was made from: the zone, the member and the instants
+    // between which its day key holds.
+    Days m_days;
+    QString m_member;
+    qint64 m_dayFrom = 0;
+    qint64 m_dayUntil = 0;
 };

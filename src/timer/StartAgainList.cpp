@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -159,6 +160,8 @@ void StartAgainList::tick()
     if (!m_model || std::none_of(m_rows.begin(), m_rows.end(), [](const StartAgainRow &r) { return r.running; }))
         return;
     const qint64 now = m_model->now();
+    if (now >= m_quietFrom && now < m_quietUntil)
+        return;
     RecentDays::retime(m_days, now, m_model->roundAmountsDown());
     for (size_t i = 0; i < m_rows.size() && i < m_order.size(); ++i) {
         if (!m_rows[i].running)
@@ -174,6 +177,27 @@ void StartAgainList::tick()
             m_order[i]->setRow(row);
         m_rows[i] = std::move(row);
     }
+    noteQuiet(now);
+}
+
+void StartAgainList::noteQuiet(qint64 now)
+{
+    // A running row's time grows by a second a second for each running
+    // entry it sums, and it shows minutes: until the first of them turns,
+    // the clock changes nothing here.
+    qint64 left = std::numeric_limits<qint64>::max();
+    for (const StartAgainRow &row : m_rows) {
+        if (!row.running)
+            continue;
+        qint64 running = 1;
+        if (const std::optional<RecentDays::Group> group = RecentDays::group(row.entry, m_days))
+            running = std::max<qint64>(1, std::count_if(group->entries.begin(), group->entries.end(),
+                [](const TimeEntry &e) { return e.isRunning(); }));
+        const qint64 toNextMinute = 60 - std::max<qint64>(0, row.seconds) % 60;
+        left = std::min(left, (toNextMinute + running - 1) / running);
+    }
+    m_quietFrom = now;
+    m_quietUntil = left == std::numeric_limits<qint64>::max() ? now : now + left;
 }
 
 void StartAgainList::showEvent(QShowEvent *event)
@@ -221,4 +245,5 @@ void StartAgainList::refresh()
     m_order = std::move(order);
     m_empty->setVisible(rows.empty());
     m_rows = std::move(rows);
+    noteQuiet(m_model->now());
 }

@@ -63,6 +63,7 @@ private:
     // and all catch up when shown again. The entries are grouped again only
     // when they change.
     void tick();
+    void noteQuiet(qint64 now);
 
     QPointer<AppModel> m_model;
     int m_limit = 8;
@@ -77,4 +78,7 @@ private:
     std::vector<StartAgainRow> m_rows;
     bool m_refreshQueued = false;
     bool m_missedTicks = false;
+    // From the first to before the second second, no running row's minute turns.
+    qint64 m_quietFrom = 0;
+    qint64 m_quietUntil = 0;
 };

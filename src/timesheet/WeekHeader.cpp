@@ -63,22 +63,7 @@ void WeekHeader::setWeek(const QString &weekStart, const Timesheet &sheet)
     state.shares = WeekHeaderLook::shares(sheet);
     const bool sameTexts
         = state.title == m_state.title && state.total == m_state.total && sameStats(state.stats, m_state.stats);
-    // A running entry moves the shares every second, and their segments by
-    // a small fraction of a pixel: the bar alone is drawn again once they
-    // have moved by an eighth of one.
-    const bool sameBar = [&] {
-        if (state.shares.size() != m_state.shares.size())
-            return false;
-        for (size_t i = 0; i < state.shares.size(); ++i) {
-            if (state.shares[i].id != m_state.shares[i].id || state.shares[i].billable != m_state.shares[i].billable)
-                return false;
-        }
-        const qreal width = barRect().width();
-        const std::vector<qreal> now = WeekHeaderLook::segmentWidths(state.shares, width);
-        const std::vector<qreal> shown = WeekHeaderLook::segmentWidths(m_state.shares, width);
-        return std::equal(now.begin(), now.end(), shown.begin(), shown.end(),
-            [](qreal a, qreal b) { return std::lround(a * 8) == std::lround(b * 8); });
-    }();
+    const bool sameBar = showsBar(state.shares);
     // The figures are kept even when the picture stays: the tooltips read them.
     m_state = std::move(state);
     if (sameTexts && sameBar)
@@ -89,6 +74,33 @@ void WeekHeader::setWeek(const QString &weekStart, const Timesheet &sheet)
     } else {
         update(barArea());
     }
+}
+
+void WeekHeader::moveBar(const Timesheet &sheet)
+{
+    std::vector<WeekHeaderLook::Share> shares = WeekHeaderLook::shares(sheet);
+    const bool same = showsBar(shares);
+    m_state.shares = std::move(shares);
+    if (!same)
+        update(barArea());
+}
+
+bool WeekHeader::showsBar(const std::vector<WeekHeaderLook::Share> &shares) const
+{
+    // A running entry moves the shares every second, and their segments by
+    // a small fraction of a pixel: the bar is drawn again once they have
+    // moved by an eighth of one.
+    if (shares.size() != m_state.shares.size())
+        return false;
+    for (size_t i = 0; i < shares.size(); ++i) {
+        if (shares[i].id != m_state.shares[i].id || shares[i].billable != m_state.shares[i].billable)
+            return false;
+    }
+    const qreal width = barRect().width();
+    const std::vector<qreal> now = WeekHeaderLook::segmentWidths(shares, width);
+    const std::vector<qreal> shown = WeekHeaderLook::segmentWidths(m_state.shares, width);
+    return std::equal(now.begin(), now.end(), shown.begin(), shown.end(),
+        [](qreal a, qreal b) { return std::lround(a * 8) == std::lround(b * 8); });
 }
 
 int WeekHeader::topHeight() const

@@ -30,6 +30,8 @@ public:
         std::vector<WeekHeaderLook::Share> shares;
     };
     void setWeek(const QString &weekStart, const Timesheet &sheet);
+    // The clock moved and no text with it: the bar follows the running time.
+    void moveBar(const Timesheet &sheet);
     const State &state() const { return m_state; }
 
     // The share bar's segments, in widget coordinates.
@@ -42,6 +44,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    bool showsBar(const std::vector<WeekHeaderLook::Share> &shares) const;
     QRectF barRect() const;
     // The bar's pixels and a pixel around them.
     QRect barArea() const;

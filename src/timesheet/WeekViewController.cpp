@@ -195,12 +195,76 @@ WeekViewController::WeekViewController(AppModel &model, QString weekStart, Windo
 {
     resetRange();
     connect(&m_model, &AppModel::dbChanged, this, &WeekViewController::sessionChanged);
-    connect(&m_model, &AppModel::nowChanged, this, &WeekViewController::changed);
+    connect(&m_model, &AppModel::nowChanged, this, &WeekViewController::tick);
     connect(&m_model, &AppModel::catalogChanged, this, &WeekViewController::inputsChanged);
     connect(&m_model, &AppModel::catalogChanged, this, &WeekViewController::changed);
 }
 
 WeekViewController::~WeekViewController() = default;
+
+void WeekViewController::tick()
+{
+    // Times read in minutes and money in cents: most seconds change nothing
+    // in the grid, and a hidden screen catches up when it appears.
+    if (!m_shown)
+        return;
+    FigureKey key = clockKey();
+    if (key == m_clockKey) {
+        emit clockMoved();
+        return;
+    }
+    m_clockKey = std::move(key);
+    emit changed();
+}
+
+FigureKey WeekViewController::clockKey() const
+{
+    const Days zone = m_model.days();
+    const qint64 now = m_model.now();
+    FigureKey key;
+    // A sheet made from other entries is drawn anew whatever its figures.
+    key.add(qint64(m_inputs));
+    key.add(m_model.roundAmountsDown());
+    key.add(m_model.weekStart());
+    key.add(m_model.currency());
+    key.add(QString::fromUtf8(zone.timeZone().id()));
+    key.add(zone.dayKey(now));
+    const HourWindow window = hourWindow();
+    key.add(window.low);
+    key.add(window.high);
+    const std::shared_ptr<const Timesheet> sheet = sharedSheet();
+    if (!sheet->hasRunning())
+        return key;
+    key.add(zone.minuteOfDay(now));
+    for (const Timesheet::Row &row : sheet->rows) {
+        bool running = false;
+        for (const Timesheet::Cell &cell : row.cells) {
+            if (!cell.running)
+                continue;
+            running = true;
+            key.addMinutes(cell.seconds);
+            key.add(cell.amount);
+            for (const TimeEntry &entry : cell.entries) {
+                if (entry.isRunning())
+                    key.addMinutes(trackedSeconds(entry, now));
+            }
+        }
+        if (running) {
+            key.addMinutes(row.seconds);
+            key.add(row.amount);
+        }
+    }
+    for (const Timesheet::Day &day : sheet->days) {
+        key.addMinutes(day.seconds);
+        key.addMinutes(day.billableSeconds);
+        key.add(day.amount);
+    }
+    key.addMinutes(sheet->seconds);
+    key.addMinutes(sheet->billableSeconds);
+    key.addMinutes(sheet->seconds - sheet->billableSeconds);
+    key.add(sheet->amount);
+    return key;
+}
 
 void WeekViewController::resetRange()
 {
@@ -251,6 +315,7 @@ void WeekViewController::appear()
 void WeekViewController::disappear()
 {
     m_shown = false;
+    m_clockKey.clear();
     m_range->stop();
 }
 

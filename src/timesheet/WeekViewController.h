@@ -10,6 +10,7 @@
 
 #include "controls/CellField.h"
 #include "domain/Days.h"
+#include "domain/FigureKey.h"
 #include "domain/TimeEntry.h"
 #include "model/EntryRange.h"
 #include "timesheet/CellEdit.h"
@@ -198,12 +199,20 @@ public:
 signals:
     // Anything the screen draws from here may have changed.
     void changed();
+    // The clock moved and nothing the grid shows moved with it: only what
+    // follows the running time to the second (the header's bar) is asked.
+    void clockMoved();
     // The focused cell moved: its row should scroll into view.
     void focusChanged();
 
 private:
     // Anything but the clock that the sheet is made from changed.
     void inputsChanged() { ++m_inputs; }
+    void tick();
+    // What of the sheet the grid shows moves with the clock: the day that is
+    // today, the minute and hours that running entries reach, the minutes
+    // and cents of their cells, rows, days and week.
+    FigureKey clockKey() const;
     void observe();
     void resetRange();
     void sessionChanged();
@@ -217,6 +226,7 @@ private:
     QString m_weekStart;
     Window m_window;
     bool m_shown = false;
+    FigureKey m_clockKey;
 
     std::unique_ptr<EntryRange> m_range;
     QHash<QString, QStringList> m_added;
