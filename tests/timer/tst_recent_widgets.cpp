@@ -315,6 +315,28 @@ private slots:
         QTest::mouseClick(row, Qt::LeftButton);
         QTRY_VERIFY(s.model->running() && s.model->running()->startAt == s.model->now());
     }
+
+    void aRunningRowTurnsItsMinuteWhenItsSumDoes()
+    {
+        // Half a minute before and two running: the row reads 0:02 until its
+        // sum, not the running entry alone, reaches three minutes.
+        EditSession s;
+        QVERIFY(s.start());
+        s.put("w1", noon - 7200, noon - 7170, QStringLiteral("Write"));
+        s.model->startTimer(draftFor(QStringLiteral("write")), noon - 120);
+        StartAgainList list(s.model.get(), 8, true);
+        list.resize(300, 200);
+        QVERIFY(showActive(list));
+        QTRY_VERIFY(list.rows().size() == 1 && list.rows().front()->row().running);
+        ToneLabel *duration = list.rows().front()->durationLabel();
+        QTRY_COMPARE(duration->text(), QStringLiteral("0:02"));
+        QVERIFY(tick(s, 29));
+        QCOMPARE(duration->text(), QStringLiteral("0:02"));
+        QVERIFY(tick(s, 1));
+        QCOMPARE(duration->text(), QStringLiteral("0:03"));
+        QVERIFY(tick(s, 60));
+        QCOMPARE(duration->text(), QStringLiteral("0:04"));
+    }
 };
 
 QTEST_MAIN(RecentWidgetsTest)

@@ -1,7 +1,8 @@
 // The Week section in a window, against a real database through the model:
 // keys reach the grid (Tab too), a click selects and a double-click edits,
 // typed totals are written, a cleared cell asks before deleting, the clock
-// updates values without rebuilding what holds typed text, the entries
+// updates values without rebuilding what holds typed text (and turns a
+// figure's minute at the second it turns), the entries
 // popover, the add-row picker and the empty week.
 #include "model/EditFixture.h"
 
@@ -11,6 +12,7 @@
 #include "timesheet/GlassButton.h"
 #include "timesheet/SheetCell.h"
 #include "timesheet/SheetGrid.h"
+#include "timesheet/SheetLook.h"
 #include "timesheet/SheetRow.h"
 #include "timesheet/WeekHeader.h"
 #include "timesheet/WeekView.h"
@@ -311,6 +313,30 @@ private slots:
         QCOMPARE(field->text(), QStringLiteral("2:1"));
         QVERIFY(field->hasFocus());
         QCOMPARE(t.c().editText(), QStringLiteral("2:1"));
+    }
+
+    void aRunningCellTurnsItsMinuteAtItsOwnSecond()
+    {
+        // The cell sums a stopped half minute and a running entry: it reads
+        // the next minute 30 seconds before the running entry alone does.
+        Screen t;
+        QVERIFY(t.start());
+        t.add(QStringLiteral("p-web"), at(1, 9), at(1, 9) + 30);
+        t.s.model->startTimer(draftFor(QString(), QStringLiteral("p-web")), noon - 600);
+        QTRY_COMPARE(t.c().entries().size(), size_t(2));
+        QTRY_VERIFY(t.grid()->row(QStringLiteral("p-web|")));
+        SheetRow *row = t.grid()->row(QStringLiteral("p-web|"));
+        const auto shown = [&] { return CellLook::of(row->cell(1)->cell()).hours; };
+        QCOMPARE(shown(), QStringLiteral("0:10"));
+        t.s.model->setNow(noon + 29);
+        QCOMPARE(shown(), QStringLiteral("0:10"));
+        t.s.model->setNow(noon + 30);
+        QCOMPARE(shown(), QStringLiteral("0:11"));
+        QCOMPARE(row->state().look.total, QStringLiteral("0:11"));
+        QCOMPARE(t.view->header()->state().total, QStringLiteral("0:11"));
+        t.s.model->setNow(noon + 90);
+        QCOMPARE(shown(), QStringLiteral("0:12"));
+        QCOMPARE(t.view->header()->state().total, QStringLiteral("0:12"));
     }
 
     void aClearedCellAsksBeforeDeleting()
