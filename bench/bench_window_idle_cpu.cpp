@@ -2,14 +2,15 @@
 // it: the application as the executable makes it, signed in with a few weeks
 // of history and a timer running, connected to the fake team server (on a
 // thread of this process, idle but for the open event stream, as a server
-// is while nobody edits), its main window shown on each section in
-// turn (Day, Week, Calendar). Beside it, in the same run, the floor: a bare
-// Qt label in a window of its own, set to the elapsed h:mm:ss once a second,
-// run as a separate process of this program before and after the
-// application. Each figure is the process's CPU time over a stretch of wall
-// time (30 s unless the first argument says otherwise) as a share of one
-// core; each section's ratio is over the mean of the two floors. A second
-// argument ("day", "week" or "calendar") measures that section alone.
+// is while nobody edits), its main window shown on each section in turn
+// (Day, Week, Calendar). Beside it, in the same run, the floor: a bare Qt
+// label in a window of its own, set to the elapsed h:mm:ss once a second, run
+// as a separate process of this program. Each figure is the process's CPU
+// time over a stretch of wall time (20 s unless the first argument says
+// otherwise) as a share of one core. The floor and the sections are measured
+// in rounds (3 unless the third argument says otherwise); each figure is the
+// median of its rounds, and each section's ratio is over the floor's. A second
+// argument ("day", "week", "calendar" or "all") measures that section alone.
 // Goal: at most 1.5 times the floor on every section. Needs a display
 // (xvfb-run will do). With KESTREL_BENCH_PAINTS set it also lists, per
 // widget class, the paints of each section while it is measured.
@@ -32,12 +33,15 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMap>
+#include <QStringList>
 #include <QPaintEvent>
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <cstring>
 #include <memory>
 
@@ -146,16 +150,12 @@ int main(int argc, char **argv)
     // Times read as people read them here: the C locale's short time has
     // seconds, which would put a ticking label into the calendar.
     QLocale::setDefault(QLocale(QStringLiteral("en_US")));
-    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
+    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
     const QString program = QApplication::applicationFilePath();
 
-    const double floorBefore = labelFloor(program, seconds);
-    if (floorBefore < 0) {
-        std::fprintf(stderr, "the floor's process failed\n");
-        return 1;
-    }
-
-    std::vector<std::pair<MainSection, bench::IdleCpu>> figures;
+    std::vector<double> floors;
+    std::map<MainSection, std::vector<double>> shares;
     {
         QTemporaryDir dir;
         bench::ServerThread server;
@@ -187,7 +187,7 @@ int main(int argc, char **argv)
         }
         QTest::qWait(1000);
         std::vector<MainSection> sections(allMainSections.begin(), allMainSections.end());
-        if (argc > 2) {
+        if (argc > 2 && std::strcmp(argv[2], "all") != 0) {
             const std::optional<MainSection> only = mainSectionFrom(QString::fromLocal8Bit(argv[2]));
             if (!only) {
                 std::fprintf(stderr, "no such section: %s\n", argv[2]);
@@ -195,38 +195,57 @@ int main(int argc, char **argv)
             }
             sections = {*only};
         }
-        for (const MainSection section : sections) {
-            window->setSection(section);
-            QTest::qWait(2000);
-            if (!kestrelmoor.window().isVisible()) {
-                std::fprintf(stderr, "the window is not shown\n");
+        // Rounds of the floor and every section, side by side: a share of a
+        // core this small moves with whatever else the machine does, so each
+        // figure is the median of its rounds.
+        for (int round = 0; round < rounds; ++round) {
+            const double floor = labelFloor(program, seconds);
+            if (floor < 0) {
+                std::fprintf(stderr, "the floor's process failed\n");
                 return 1;
             }
-            std::unique_ptr<PaintCount> paints;
-            if (qEnvironmentVariableIsSet("KESTREL_BENCH_PAINTS")) {
-                paints = std::make_unique<PaintCount>();
-                app.installEventFilter(paints.get());
-            }
-            figures.emplace_back(section, bench::measureIdleCpu(seconds));
-            if (paints) {
-                app.removeEventFilter(paints.get());
-                paints->print(sectionName(section), figures.back().second.elapsed);
+            floors.push_back(floor);
+            for (const MainSection section : sections) {
+                window->setSection(section);
+                QTest::qWait(2000);
+                if (!kestrelmoor.window().isVisible()) {
+                    std::fprintf(stderr, "the window is not shown\n");
+                    return 1;
+                }
+                std::unique_ptr<PaintCount> paints;
+                if (qEnvironmentVariableIsSet("KESTREL_BENCH_PAINTS")) {
+                    paints = std::make_unique<PaintCount>();
+                    app.installEventFilter(paints.get());
+                }
+                const bench::IdleCpu idle = bench::measureIdleCpu(seconds);
+                shares[section].push_back(idle.percentOfCore());
+                if (paints) {
+                    app.removeEventFilter(paints.get());
+                    paints->print(sectionName(section), idle.elapsed);
+                }
             }
         }
     }
 
-    const double floorAfter = labelFloor(program, seconds);
-    if (floorAfter < 0) {
-        std::fprintf(stderr, "the floor's process failed\n");
-        return 1;
-    }
-    const double floor = (floorBefore + floorAfter) / 2;
-    std::printf("bare Qt label ticking h:mm:ss: %.3f %% and %.3f %% of a core (%d s each)\n", floorBefore, floorAfter,
-        seconds);
-    for (const auto &[section, idle] : figures) {
-        std::printf("window on %s, timer running: %.3f s CPU in %.1f s = %.3f %% of a core; %.2fx the floor (goal "
-                    "at most 1.5x)\n",
-            sectionName(section), idle.cpu, idle.elapsed, idle.percentOfCore(), idle.percentOfCore() / floor);
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        const size_t n = values.size();
+        return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    };
+    const auto list = [](const std::vector<double> &values) {
+        QStringList texts;
+        for (const double v : values)
+            texts << QString::number(v, 'f', 3);
+        return texts.join(QStringLiteral(", "));
+    };
+    const double floor = median(floors);
+    std::printf("bare Qt label ticking h:mm:ss: %.3f %% of a core (rounds: %s; %d s each)\n", floor,
+        qPrintable(list(floors)), seconds);
+    for (const auto &[section, values] : shares) {
+        const double share = median(values);
+        std::printf("window on %s, timer running: %.3f %% of a core (rounds: %s); %.2fx the floor (goal at most "
+                    "1.5x)\n",
+            sectionName(section), share, qPrintable(list(values)), share / floor);
     }
     return 0;
 }

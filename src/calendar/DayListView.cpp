@@ -277,7 +277,7 @@ void DayListView::refreshEmpty()
     // Until the day is loaded the (empty) list shows, so a day never
     // flashes its empty texts while it loads.
     const bool empty = m_range.loaded() && m_range.entries().empty();
-    const bool isToday = m_day == m_model->days().dayKey(m_model->now());
+    const bool isToday = m_day == m_model->todayKey();
     m_empty->setToday(isToday);
     m_empty->setVisible(empty);
     m_scroll->setVisible(!empty);

@@ -84,12 +84,16 @@ double DayTimelineCanvas::blocksWidth() const
 
 bool DayTimelineCanvas::isToday() const
 {
-    return !m_day.isEmpty() && model().days().dayKey(model().now()) == m_day;
+    return !m_day.isEmpty() && model().todayKey() == m_day;
 }
 
 qint64 DayTimelineCanvas::dayStart() const
 {
-    return model().days().startOfDay(m_day);
+    // Asked every second: looked up once per day and zone.
+    const Days days = model().days();
+    if (!m_dayStart || m_dayStart->day != m_day || !(m_dayStart->days == days))
+        m_dayStart = DayStart {m_day, days, days.startOfDay(m_day)};
+    return m_dayStart->at;
 }
 
 double DayTimelineCanvas::hourY(int hour) const
@@ -173,7 +177,7 @@ FigureKey DayTimelineCanvas::clockKey() const
     const qint64 now = model().now();
     key.add(m_day);
     key.add(QString::fromUtf8(days.timeZone().id()));
-    key.add(days.dayKey(now));
+    key.add(model().todayKey());
     key.add(width());
     const bool today = isToday();
     if (today) {

@@ -78,6 +78,12 @@ private:
     QString m_nowText;
     WeekCalendar::NowLabelFit m_nowFit;
     FigureKey m_clockKey;
+    struct DayStart {
+        QString day;
+        Days days;
+        qint64 at = 0;
+    };
+    mutable std::optional<DayStart> m_dayStart;
 };
 
 class DayTimelineView : public QWidget {

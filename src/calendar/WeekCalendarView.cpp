@@ -55,6 +55,7 @@ void WeekGridCanvas::setWeek(const QString &weekStart, std::vector<TimeEntry> en
     const bool otherWeek = weekStart != m_weekStart;
     m_weekStart = weekStart;
     m_entries = std::move(entries);
+    m_filed.clear();
     // New entries: every column again, repainting what changed in them.
     m_columns.clear();
     recompute(false);
@@ -136,7 +137,7 @@ void WeekGridCanvas::tick()
     const AppModel &m = model();
     const Days days = m.days();
     const qint64 now = m.now();
-    const QString todayKey = days.dayKey(now);
+    const QString todayKey = m.todayKey();
     // A week without today and without a running entry stands still.
     const bool running
         = std::any_of(m_entries.begin(), m_entries.end(), [](const TimeEntry &e) { return e.isRunning(); });
@@ -152,11 +153,20 @@ void WeekGridCanvas::tick()
     for (WeekCalendar::Column &column : m_columns) {
         if (!WeekCalendar::followsClock(column, m_entries, todayKey))
             continue;
+        WeekCalendar::tallyFigures(column, filedUnder(column.date), now, m.roundAmountsDown());
+    }
+}
+
+const std::vector<TimeEntry> &WeekGridCanvas::filedUnder(const QString &date) const
+{
+    auto found = m_filed.find(date);
+    if (found == m_filed.end()) {
         std::vector<TimeEntry> filed;
         std::copy_if(m_entries.begin(), m_entries.end(), std::back_inserter(filed),
-            [&column](const TimeEntry &e) { return e.localDate == column.date; });
-        WeekCalendar::tallyFigures(column, filed, now, m.roundAmountsDown());
+            [&date](const TimeEntry &e) { return e.localDate == date; });
+        found = m_filed.emplace(date, std::move(filed)).first;
     }
+    return found->second;
 }
 
 FigureKey WeekGridCanvas::clockKey(qint64 now, const QString &todayKey, const Days &days) const
@@ -170,10 +180,7 @@ FigureKey WeekGridCanvas::clockKey(qint64 now, const QString &todayKey, const Da
     if (m_dates.contains(todayKey)) {
         key.add(std::lround(double(now - days.startOfDay(todayKey)) / 60 * eighthsPerMinute));
         key.add(WeekCalendar::formatWithoutSeconds(m_nowFit.format) == m_nowFit.format ? days.minuteOfDay(now) : now);
-        std::vector<TimeEntry> filed;
-        std::copy_if(m_entries.begin(), m_entries.end(), std::back_inserter(filed),
-            [&todayKey](const TimeEntry &e) { return e.localDate == todayKey; });
-        for (const DayTimeline::Gap &gap : DayTimeline::gaps(filed, now, true)) {
+        for (const DayTimeline::Gap &gap : DayTimeline::gaps(filedUnder(todayKey), now, true)) {
             key.add(gap.start);
             key.addMinutes(gap.end - gap.start);
         }

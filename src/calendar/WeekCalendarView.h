@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <vector>
 
 class KeyedEntryRange;
@@ -59,6 +60,8 @@ protected:
 private:
     void recompute(bool everything);
     FigureKey clockKey(qint64 now, const QString &todayKey, const Days &days) const;
+    // The entries filed under a day of the week, kept until the entries change.
+    const std::vector<TimeEntry> &filedUnder(const QString &date) const;
     double columnsWidth() const;
     QRegion nowRegion() const;
 
@@ -70,6 +73,7 @@ private:
     QString m_nowText;
     WeekCalendar::NowLabelFit m_nowFit;
     FigureKey m_clockKey;
+    mutable std::map<QString, std::vector<TimeEntry>> m_filed;
 };
 
 class WeekCalendarView : public QWidget {

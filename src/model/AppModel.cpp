@@ -197,6 +197,16 @@ Days AppModel::days() const
     return days;
 }
 
+QString AppModel::todayKey() const
+{
+    const Days zone = days();
+    if (m_today && m_now >= m_today->from && m_now < m_today->until && m_today->days == zone)
+        return m_today->key;
+    const QString key = zone.dayKey(m_now);
+    m_today = TodayCache {zone, zone.startOfDay(key), zone.startOfDay(zone.addingDays(key, 1)), key};
+    return key;
+}
+
 QString AppModel::memberId() const
 {
     if (m_db)

@@ -168,6 +168,9 @@ public:
     int weekStart() const;
     // Day arithmetic in the user's zone, else the system's.
     Days days() const;
+    // The day key of `now()` in `days()`, made anew only when the clock
+    // leaves the day it was made for (or the zone changes).
+    QString todayKey() const;
     // The member whose entries the session shows and writes: the current
     // membership's member when the session started (a later account refresh
     // does not move an open session to another member); without a session,
@@ -411,6 +414,13 @@ private:
     std::optional<Credentials> m_credentials;
     // The zone of the member's profile, and the name it was made from.
     mutable std::optional<std::pair<QString, Days>> m_days;
+    struct TodayCache {
+        Days days;
+        qint64 from = 0;
+        qint64 until = 0;
+        QString key;
+    };
+    mutable std::optional<TodayCache> m_today;
     bool m_sessionEnded = false;
     std::optional<LocalDatabase> m_db;
     std::shared_ptr<SyncEngine> m_engine;

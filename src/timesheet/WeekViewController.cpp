@@ -228,7 +228,7 @@ FigureKey WeekViewController::clockKey() const
     key.add(m_model.weekStart());
     key.add(m_model.currency());
     key.add(QString::fromUtf8(zone.timeZone().id()));
-    key.add(zone.dayKey(now));
+    key.add(m_model.todayKey());
     const HourWindow window = hourWindow();
     key.add(window.low);
     key.add(window.high);

@@ -199,7 +199,10 @@ private slots:
         QVERIFY(s.start());
         TimeEntry e = s.put(QStringLiteral("e1"), noon - 3600, noon);
         const QString path = s.model->db()->path();
-        QVERIFY(QDir(s.h.dataFolder()).removeRecursively());
+        // A round that writes meanwhile may put a file back while the folder
+        // goes: it is removed again until it is gone.
+        QVERIFY(s.settle());
+        QTRY_VERIFY(QDir(s.h.dataFolder()).removeRecursively());
 
         e.description = QStringLiteral("Renamed");
         QVERIFY(s.model->saveEntry(e));
