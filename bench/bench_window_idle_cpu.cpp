@@ -1,16 +1,18 @@
 // What the application costs while its window stays open and nobody touches
 // it: the application as the executable makes it, signed in with a few weeks
 // of history and a timer running, connected to the fake team server (on a
-// thread of this process, idle but for the open event stream, as a server
-// is while nobody edits), its main window shown on each section in turn
-// (Day, Week, Calendar). Beside it, in the same run, the floor: a bare Qt
-// label in a window of its own, set to the elapsed h:mm:ss once a second, run
-// as a separate process of this program. Each figure is the process's CPU
-// time over a stretch of wall time (20 s unless the first argument says
-// otherwise) as a share of one core. The floor and the sections are measured
-// in rounds (3 unless the third argument says otherwise); each figure is the
-// median of its rounds, and each section's ratio is over the floor's. A second
-// argument ("day", "week", "calendar" or "all") measures that section alone.
+// thread of this process, idle but for the open event stream and its
+// keep-alive every 30 seconds, as a server is while nobody edits), the idle
+// question turned off (nobody touches the display), its main window shown on
+// each section in turn (Day, Week, Calendar). Beside it, in the same run, the
+// floor: a bare Qt label in a window of its own, set to the elapsed h:mm:ss
+// once a second, run as a separate process of this program. Each figure is
+// the process's CPU time over a stretch of wall time (20 s unless the first
+// argument says otherwise) as a share of one core. The floor and the
+// sections are measured in rounds (3 unless the third argument says
+// otherwise); each figure is the median of its rounds, and each section's
+// ratio is over the floor's. A second argument ("day", "week", "calendar" or
+// "all") measures that section alone.
 // Goal: at most 1.5 times the floor on every section. Needs a display
 // (xvfb-run will do). With KESTREL_BENCH_PAINTS set it also lists, per
 // widget class, the paints of each section while it is measured.
@@ -23,6 +25,7 @@
 
 #include "shell/KestrelmoorApp.h"
 #include "shell/MainWindow.h"
+#include "shell/ShellSettings.h"
 #include "shell/SignedInWindow.h"
 #include "shell/SingleInstance.h"
 
@@ -169,11 +172,16 @@ int main(int argc, char **argv)
             credentials.me.user.id = account.userId;
             credentials.me.orgs.front().orgId = account.orgId;
             credentials.me.orgs.front().memberId = account.memberId;
+            server.server().setKeepAlive(std::chrono::seconds(30));
         });
         bench::writeHistory(dir.path(), historySize, 3 * 3600, credentials);
         SingleInstance instance(bench::runtimeFolder(dir));
         instance.claim();
-        KestrelmoorApp kestrelmoor(bench::environment(dir.path(), credentials), &instance);
+        AppModel::Environment environment = bench::environment(dir.path(), credentials);
+        // Nobody touches the display for minutes: the idle question would
+        // come up partway and be measured with the section shown.
+        environment.settings->setValue(ShellSettings::idleEnabled, false);
+        KestrelmoorApp kestrelmoor(std::move(environment), &instance);
         if (!bench::startWithTimer(kestrelmoor))
             return 1;
         SignedInWindow *window = kestrelmoor.window().signedInWindow();
@@ -217,6 +225,8 @@ int main(int argc, char **argv)
                     paints = std::make_unique<PaintCount>();
                     app.installEventFilter(paints.get());
                 }
+                // For a profiler to attach to the stretch it wants.
+                std::fprintf(stderr, "measuring %s, round %d\n", sectionName(section), round + 1);
                 const bench::IdleCpu idle = bench::measureIdleCpu(seconds);
                 shares[section].push_back(idle.percentOfCore());
                 if (paints) {

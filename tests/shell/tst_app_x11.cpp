@@ -133,9 +133,14 @@ private slots:
         field->activateWindow();
         field->setFocus();
         QTest::keyClicks(field, QStringLiteral("Write the report 30m"));
+        // The half hour ends now and is filed under the day it starts: in the
+        // first half hour after midnight, the day before.
+        const QString startsOnBefore = h.server.dayKey(QDateTime::currentSecsSinceEpoch() - 1800);
         QTest::keyClick(field, Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(dayList->cards().size(), size_t(3), 10000);
+        const QString startsOnAfter = h.server.dayKey(QDateTime::currentSecsSinceEpoch() - 1800);
         QTRY_VERIFY(field->text().isEmpty());
+        if (startsOnBefore == startsOnAfter)
+            QTRY_COMPARE_WITH_TIMEOUT(dayList->cards().size(), size_t(startsOnAfter == dayList->day() ? 3 : 2), 10000);
         const auto reachedServer = [&] {
             for (const TimeEntry &entry : h.server.liveEntries(account.orgId)) {
                 if (entry.description == QStringLiteral("Write the report") && entry.endAt

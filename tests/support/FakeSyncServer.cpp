@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include <stdexcept>
@@ -155,6 +156,7 @@ struct FakeSyncServer::Impl {
     std::optional<std::pair<int, QString>> tagRefusal;
     bool tokensInvalid = false;
     bool autoEvents = false;
+    QTimer *keepAlive = nullptr;
 
     std::deque<Fault> faults;
     std::vector<Stalled> stalled;
@@ -1204,6 +1206,26 @@ bool FakeSyncServer::waitForEventStreams(int count, int timeoutMs, const QString
 void FakeSyncServer::setAutoEvents(bool on)
 {
     d->autoEvents = on;
+}
+
+void FakeSyncServer::setKeepAlive(std::chrono::milliseconds interval)
+{
+    if (!d->keepAlive) {
+        d->keepAlive = new QTimer(this);
+        connect(d->keepAlive, &QTimer::timeout, this, [this] {
+            const QByteArray event = QByteArrayLiteral(": keep-alive\n\n");
+            for (const auto &connection : d->connections) {
+                if (connection->socket && !connection->streamOrg.isEmpty()) {
+                    connection->socket->write(QByteArray::number(event.size(), 16) + "\r\n" + event + "\r\n");
+                    connection->socket->flush();
+                }
+            }
+        });
+    }
+    if (interval.count() > 0)
+        d->keepAlive->start(interval);
+    else
+        d->keepAlive->stop();
 }
 
 // ---- faults ----

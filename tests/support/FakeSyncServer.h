@@ -60,6 +60,7 @@
 #include <QTimeZone>
 #include <QUrl>
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <map>
@@ -234,6 +235,10 @@ public:
     // While set, every change of the org's data (a push applied, a tag made,
     // a change made through this class) sends an event to its streams.
     void setAutoEvents(bool on);
+    // While positive, a comment line (": keep-alive") goes to every open
+    // event stream this often, as a team server keeps its streams from
+    // reaching the client's 75-second timeout while nothing changes.
+    void setKeepAlive(std::chrono::milliseconds interval);
 
     // ---- faults ----
 

@@ -149,6 +149,7 @@ int main(int argc, char *argv[])
     if (!restored)
         server.approveConnectPage(fill(server));
     server.setAutoEvents(true);
+    server.setKeepAlive(std::chrono::seconds(30));
     if (parser.isSet(portOption)) {
         bool ok = false;
         const uint port = parser.value(portOption).toUInt(&ok);
