@@ -183,8 +183,7 @@ FigureKey DayTimelineCanvas::clockKey() const
     if (today) {
         key.add(std::lround(DayTimelineLayout::nowY(now, dayStart(), m_hours.startHour, m_hourHeight, today)
             * eighthsPerPixel));
-        // The now label: its minute, or its second where it shows seconds.
-        key.add(WeekCalendar::formatWithoutSeconds(m_nowFit.format) == m_nowFit.format ? days.minuteOfDay(now) : now);
+        key.add(WeekCalendar::nowLabelStep(now, days, m_nowFit.format));
     }
     for (const TimeEntry &entry : m_entries) {
         if (entry.isRunning())

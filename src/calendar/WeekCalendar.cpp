@@ -78,6 +78,11 @@ QString nowLabelText(qint64 now, const Days &days)
     return clockTime(now, days.timeZone()).replace(u' ', QChar(0x202F));
 }
 
+qint64 nowLabelStep(qint64 now, const Days &days, const QString &format)
+{
+    return formatWithoutSeconds(format) == format ? days.minuteOfDay(now) : now;
+}
+
 QString formatWithoutSeconds(const QString &format)
 {
     QString out;

@@ -82,6 +82,9 @@ struct NowLabelFit {
 NowLabelFit nowLabelFit(const QLocale &locale, const std::function<double(const QString &)> &measure, double most);
 // A QLocale time format without its seconds and the separator before them.
 QString formatWithoutSeconds(const QString &format);
+// What moves the current time's label: its minute of the day, or the second
+// itself where the format shows seconds.
+qint64 nowLabelStep(qint64 now, const Days &days, const QString &format);
 // The label in a fitted format, with narrow no-break spaces.
 QString nowLabelText(qint64 now, const Days &days, const QString &format);
 

@@ -179,7 +179,7 @@ FigureKey WeekGridCanvas::clockKey(qint64 now, const QString &todayKey, const Da
     key.add(todayKey);
     if (m_dates.contains(todayKey)) {
         key.add(std::lround(double(now - days.startOfDay(todayKey)) / 60 * eighthsPerMinute));
-        key.add(WeekCalendar::formatWithoutSeconds(m_nowFit.format) == m_nowFit.format ? days.minuteOfDay(now) : now);
+        key.add(WeekCalendar::nowLabelStep(now, days, m_nowFit.format));
         for (const DayTimeline::Gap &gap : DayTimeline::gaps(filedUnder(todayKey), now, true)) {
             key.add(gap.start);
             key.addMinutes(gap.end - gap.start);
@@ -651,7 +651,7 @@ void WeekCalendarView::refreshTexts()
     key.add(m_model.weekStart());
     key.add(currency);
     key.add(QString::fromUtf8(days.timeZone().id()));
-    key.add(days.dayKey(now));
+    key.add(m_model.todayKey());
     for (const WeekCalendar::Column &column : columns) {
         key.add(column.date);
         key.addMinutes(column.seconds);
