@@ -97,7 +97,8 @@ double labelFloor(const QString &program, int seconds)
 }
 
 // With KESTREL_BENCH_PAINTS set: which widgets paint while a section is
-// measured, and how many pixels, to find what the tick repaints.
+// measured, and how many pixels, and which lay out again, to find what the
+// tick does to the widgets.
 class PaintCount : public QObject {
 public:
     struct Tally {
@@ -115,6 +116,12 @@ public:
             ++tally.events;
             tally.pixels += qint64(rect.width()) * rect.height();
             tally.last = rect;
+        } else if (event->type() == QEvent::LayoutRequest && object->isWidgetType()) {
+            // Layouts done again: the widget and the classes it sits in.
+            QString path = QStringLiteral("layout of ");
+            for (QObject *o = object; o && path.size() < 160; o = o->parent())
+                path += QString::fromLatin1(o->metaObject()->className()) + QStringLiteral(" < ");
+            ++tallies[path].events;
         }
         return false;
     }

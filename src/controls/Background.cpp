@@ -48,6 +48,18 @@ QuorvaneBackground::QuorvaneBackground(QWidget *parent)
 
 void QuorvaneBackground::paintEvent(QPaintEvent *)
 {
+    // The glows cost a gradient per pixel: they are drawn once for the size
+    // and scheme, and a repaint of a small area (a moving bar, a current-time
+    // line on the background) copies its part.
+    const ColorScheme scheme = currentScheme();
+    const qreal ratio = devicePixelRatioF();
+    if (m_drawn.size() != size() * ratio || m_drawnScheme != scheme || m_drawn.devicePixelRatio() != ratio) {
+        m_drawn = QPixmap(size() * ratio);
+        m_drawn.setDevicePixelRatio(ratio);
+        m_drawnScheme = scheme;
+        QPainter drawn(&m_drawn);
+        paintQuorvaneBackground(drawn, rect(), scheme);
+    }
     QPainter p(this);
-    paintQuorvaneBackground(p, rect(), currentScheme());
+    p.drawPixmap(0, 0, m_drawn);
 }

@@ -7,6 +7,7 @@
 
 #include "domain/ProjectColor.h"
 
+#include <QPixmap>
 #include <QRectF>
 #include <QWidget>
 
@@ -34,4 +35,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    QPixmap m_drawn;
+    ColorScheme m_drawnScheme {};
 };

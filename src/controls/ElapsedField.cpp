@@ -7,10 +7,13 @@
 #include "model/UndoManager.h"
 
 #include <QFocusEvent>
+#include <QGlyphRun>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRawFont>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -74,6 +77,92 @@ private:
     std::vector<ElapsedCaption::Run> m_runs;
 };
 
+// The figure's line. While a timer runs and nobody edits it, the line holds
+// no text and draws the clock's figure as its face: digits and colons from
+// glyphs looked up once per font, where a text set each second would be laid
+// out (shaped) in setText and measured again in every paint. Its panel,
+// place and colour are the line's own, so opening the editor moves nothing.
+class FigureLine : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+    // An empty face shows the line's own text.
+    void setFace(const QString &face)
+    {
+        if (face == m_face)
+            return;
+        m_face = face;
+        update();
+    }
+    const QString &face() const { return m_face; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        if (m_face.isEmpty()) {
+            QLineEdit::paintEvent(event);
+            return;
+        }
+        QPainter p(this);
+        QStyleOptionFrame panel;
+        initStyleOption(&panel);
+        style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &p, this);
+        // Where QLineEdit puts its text: the contents less the text margins,
+        // two pixels in, centred on the font's height.
+        const QRect r = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this).marginsRemoved(textMargins());
+        p.setClipRect(r);
+        const QFontMetrics metrics(font());
+        const QPointF baseline(r.x() + horizontalMargin, r.y() + (r.height() - metrics.height() + 1) / 2 + metrics.ascent());
+        p.setPen(palette().color(foregroundRole()));
+        if (!drawGlyphs(p, baseline))
+            p.drawText(baseline, m_face);
+    }
+
+private:
+    static constexpr int horizontalMargin = 2;
+    static constexpr QStringView figureCharacters = u"0123456789:";
+
+    // False when the face holds a character the figure's glyphs lack.
+    bool drawGlyphs(QPainter &p, QPointF baseline)
+    {
+        if (m_glyphFont != font() || !m_raw.isValid()) {
+            m_glyphFont = font();
+            m_raw = QRawFont::fromFont(m_glyphFont);
+            m_indexes = m_raw.isValid() ? m_raw.glyphIndexesForString(figureCharacters.toString()) : QList<quint32>();
+            m_advances = m_raw.advancesForGlyphIndexes(m_indexes);
+            if (m_indexes.contains(0u) || m_advances.size() != m_indexes.size())
+                m_indexes.clear();
+        }
+        if (m_indexes.size() != figureCharacters.size())
+            return false;
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+        glyphs.reserve(m_face.size());
+        positions.reserve(m_face.size());
+        qreal x = 0;
+        for (const QChar c : m_face) {
+            const qsizetype at = figureCharacters.indexOf(c);
+            if (at < 0)
+                return false;
+            glyphs.append(m_indexes[at]);
+            positions.append(QPointF(x, 0));
+            x += m_advances[at].x();
+        }
+        QGlyphRun run;
+        run.setRawFont(m_raw);
+        run.setGlyphIndexes(glyphs);
+        run.setPositions(positions);
+        p.drawGlyphRun(baseline, run);
+        return true;
+    }
+
+    QString m_face;
+    QFont m_glyphFont;
+    QRawFont m_raw;
+    QList<quint32> m_indexes;
+    QList<QPointF> m_advances;
+};
+
 namespace {
 
 constexpr qreal wellRadius = 8;
@@ -112,7 +201,7 @@ ElapsedField::ElapsedField(AppModel *model, UndoManager *undoManager, qreal font
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
 
-    m_edit = new QLineEdit(this);
+    m_edit = new FigureLine(this);
     // A pasted text is read whole, not cut at QLineEdit's default maximum.
     m_edit->setMaxLength(std::numeric_limits<int>::max());
     m_edit->setFrame(false);
@@ -146,9 +235,7 @@ ElapsedField::ElapsedField(AppModel *model, UndoManager *undoManager, qreal font
             // While nobody types in it, the clock moves a running timer's
             // figure alone: the field repaints its own text, not the well.
             if (running() && !m_editing) {
-                const QString figure = elapsedText(*m_model->running(), m_model->now());
-                if (m_edit->text() != figure)
-                    m_edit->setText(figure);
+                m_edit->setFace(elapsedText(*m_model->running(), m_model->now()));
                 return;
             }
             refresh();
@@ -179,6 +266,16 @@ bool ElapsedField::running() const
     return m_model && m_model->running().has_value();
 }
 
+QLineEdit *ElapsedField::lineEdit() const
+{
+    return m_edit;
+}
+
+QString ElapsedField::shownText() const
+{
+    return m_edit->face().isEmpty() ? m_edit->text() : m_edit->face();
+}
+
 ElapsedWell ElapsedField::well() const
 {
     const bool hasTime = m_model && !m_model->draft().elapsed.isEmpty();
@@ -193,9 +290,9 @@ void ElapsedField::refresh()
     QString typed;
     if (isRunning) {
         if (!m_editing) {
-            const QString figure = elapsedText(*m_model->running(), m_model->now());
-            if (m_edit->text() != figure)
-                m_edit->setText(figure);
+            m_edit->setFace(elapsedText(*m_model->running(), m_model->now()));
+            if (!m_edit->text().isEmpty())
+                m_edit->setText(QString());
         }
         typed = m_editing ? m_text : QString();
     } else {
@@ -203,6 +300,8 @@ void ElapsedField::refresh()
         if (m_edit->text() != typed)
             m_edit->setText(typed);
     }
+    if (!isRunning || m_editing)
+        m_edit->setFace(QString());
 
     const std::optional<QString> error = isRunning ? m_error : m_model->draftElapsedError();
     const std::optional<TimeEntry> entry = m_model->running();
@@ -233,6 +332,7 @@ void ElapsedField::openEditor()
     m_editing = true;
     if (m_edit->text() != m_text)
         m_edit->setText(m_text);
+    m_edit->setFace(QString());
     selectAllSoon();
     refresh();
 }
@@ -393,6 +493,7 @@ void ElapsedField::takePreview()
         m_text = m_preview->text;
         m_opened.clear(); // a later Return or blur treats the text as a change
         m_edit->setText(m_text);
+        m_edit->setFace(QString());
         if (m_preview->submitted) {
             const ElapsedCheck check = m_model->checkElapsed(m_text, m_model->running());
             if (check.isInvalid())

@@ -32,6 +32,7 @@ class AppModel;
 class QLineEdit;
 class UndoManager;
 class ElapsedCaptionView;
+class FigureLine;
 
 class ElapsedField : public QWidget {
     Q_OBJECT
@@ -63,7 +64,10 @@ public:
     const ElapsedCaption &caption() const { return m_caption; }
     ElapsedWell well() const;
     bool isStarting() const { return m_starting; }
-    QLineEdit *lineEdit() const { return m_edit; }
+    QLineEdit *lineEdit() const;
+    // The figure or text the field shows: while a timer runs and nobody
+    // edits it, the line itself holds no text and draws the figure.
+    QString shownText() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -94,7 +98,7 @@ private:
 
     QPointer<AppModel> m_model;
     QPointer<UndoManager> m_undoManager;
-    QLineEdit *m_edit = nullptr;
+    FigureLine *m_edit = nullptr;
     ElapsedCaptionView *m_captionView = nullptr;
     QWidget *m_idleHolder = nullptr;
     QWidget *m_idleCaption = nullptr;

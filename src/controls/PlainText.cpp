@@ -21,12 +21,27 @@ PlainLabel::PlainLabel(const QString &text, QWidget *parent)
 void PlainLabel::setMaximumLines(int lines)
 {
     m_maximumLines = qMax(0, lines);
+    m_laidOut = {};
     setWordWrap(m_maximumLines > 0);
     updateGeometry();
     update();
 }
 
 PlainLabel::Lines PlainLabel::layOut(int width) const
+{
+    const QString shown = text();
+    const QFont current = font();
+    for (const LaidOut &kept : m_laidOut) {
+        if (kept.width == width && kept.text == shown && kept.font == current)
+            return kept.lines;
+    }
+    LaidOut &slot = m_laidOut[m_nextLaidOut];
+    m_nextLaidOut = (m_nextLaidOut + 1) % m_laidOut.size();
+    slot = LaidOut {shown, current, width, breakLines(width)};
+    return slot.lines;
+}
+
+PlainLabel::Lines PlainLabel::breakLines(int width) const
 {
     Lines out;
     const QFontMetricsF metrics(font());
@@ -66,6 +81,9 @@ bool PlainLabel::isCut() const
 
 bool PlainLabel::event(QEvent *event)
 {
+    // The same font may measure otherwise on another screen or style.
+    if (event->type() == QEvent::ScreenChangeInternal || event->type() == QEvent::StyleChange)
+        m_laidOut = {};
     // A cut text shows whole in its tooltip, unless the label has one of its own.
     if (event->type() == QEvent::ToolTip && toolTip().isEmpty() && isCut()) {
         QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), toolTipText(text()), this);

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QString>
 
+#include <array>
+
 // A label that never reads its text as rich text. With a line limit it
 // wraps at word boundaries and cuts the last line with "…" after a whole
 // word where it can (textFit::elided); a cut text shows whole in the
@@ -42,8 +44,20 @@ private:
         bool cut = false;
     };
     Lines layOut(int width) const;
+    Lines breakLines(int width) const;
 
     int m_maximumLines = 0;
+    // A layout pass asks the height for a width many times, and a tick that
+    // changes one label lays out its neighbours again: the lines of the
+    // last widths asked are kept while the text and font stay.
+    struct LaidOut {
+        QString text;
+        QFont font;
+        int width = -1;
+        Lines lines;
+    };
+    mutable std::array<LaidOut, 3> m_laidOut;
+    mutable size_t m_nextLaidOut = 0;
 };
 
 // A data text as the title of a menu or an action: every "&" doubled, so

@@ -85,12 +85,22 @@ std::optional<qint64> plus(std::optional<qint64> a, std::optional<qint64> b)
 
 QString formatDuration(qint64 seconds, bool withSeconds)
 {
+    // Made by hand: the views format several durations every second, and
+    // asprintf costs many times more.
     const qint64 s = std::max<qint64>(seconds, 0);
-    const qint64 hours = s / 3600;
-    const qint64 minutes = s % 3600 / 60;
-    if (withSeconds)
-        return QString::asprintf("%lld:%02lld:%02lld", hours, minutes, s % 60);
-    return QString::asprintf("%lld:%02lld", hours, minutes);
+    const auto twoDigits = [](QString &out, qint64 value) {
+        out += QLatin1Char(char('0' + value / 10));
+        out += QLatin1Char(char('0' + value % 10));
+    };
+    QString out = QString::number(s / 3600);
+    out.reserve(out.size() + 6);
+    out += QLatin1Char(':');
+    twoDigits(out, s % 3600 / 60);
+    if (withSeconds) {
+        out += QLatin1Char(':');
+        twoDigits(out, s % 60);
+    }
+    return out;
 }
 
 std::optional<qint64> parseDuration(const QString &text)

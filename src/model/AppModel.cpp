@@ -127,14 +127,19 @@ void AppModel::setNow(qint64 second)
 
 int AppModel::weekStartOverride() const
 {
-    bool ok = false;
-    const int value = m_env.settings->value(QStringLiteral("weekStartOverride"), -1).toInt(&ok);
-    return ok ? value : -1;
+    // Asked each second by the window: read once, written only here.
+    if (!m_weekStartOverride) {
+        bool ok = false;
+        const int value = m_env.settings->value(QStringLiteral("weekStartOverride"), -1).toInt(&ok);
+        m_weekStartOverride = ok ? value : -1;
+    }
+    return *m_weekStartOverride;
 }
 
 void AppModel::setWeekStartOverride(int weekday)
 {
     m_env.settings->setValue(QStringLiteral("weekStartOverride"), weekday);
+    m_weekStartOverride = weekday;
 }
 
 // ---- derived values ----

@@ -409,6 +409,7 @@ private:
                                           double seconds, quint64 dismissal);
 
     Environment m_env;
+    mutable std::optional<int> m_weekStartOverride;
 
     // Observable.
     std::optional<Credentials> m_credentials;

@@ -129,7 +129,7 @@ SignedInWindow::SignedInWindow(AppModel *model, UndoManager *undoManager, std::s
     connect(m_fitter.get(), &TimelineFitter::changed, this, &SignedInWindow::applyFitting);
     connect(model, &AppModel::nowChanged, this, [this] {
         // The shown days move with the day and the first weekday only.
-        const QString today = WindowNavigation::todayKey(m_model->days(), m_model->now());
+        const QString today = m_model->todayKey();
         const int weekStart = m_model->weekStart();
         if (today == m_todayKey && weekStart == m_tickWeekStart)
             return;

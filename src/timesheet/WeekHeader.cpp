@@ -21,6 +21,7 @@ namespace {
 constexpr int titleGap = 2;
 constexpr int statGap = 26;
 constexpr int partsGap = 12;
+constexpr qreal barRadius = 4;
 
 QFont titleFont()
 {
@@ -214,18 +215,29 @@ void WeekHeader::paintBar(QPainter &p)
     // Its background, then the segments clipped to its shape.
     const QRectF bar = barRect();
     QPainterPath shape;
-    shape.addRoundedRect(bar, 4, 4);
+    shape.addRoundedRect(bar, barRadius, barRadius);
     p.fillPath(shape, colorOf(palette::wash3));
-    p.setClipPath(shape);
+    // Only segments reaching into the rounded ends take the shape as a clip:
+    // under a path clip every fill costs many times more, and the bar is
+    // drawn again every few seconds while a timer runs.
+    const qreal straightLeft = bar.left() + barRadius;
+    const qreal straightRight = bar.right() - barRadius;
     const std::vector<QRectF> rects = segmentRects();
     const ColorScheme scheme = currentScheme();
     for (size_t i = 0; i < rects.size(); ++i) {
         const WeekHeaderLook::Share &share = m_state.shares[i];
         const std::optional<QString> id = share.id.isEmpty() ? std::nullopt : std::optional<QString>(share.id);
         const QColor c = m_model.projectColor(id, scheme);
+        const bool clipped = rects[i].left() < straightLeft || rects[i].right() > straightRight;
+        if (clipped) {
+            p.save();
+            p.setClipPath(shape);
+        }
         if (share.billable)
             sheetPaint::fillRounded(p, rects[i], 2, c);
         else
             sheetPaint::strokeInside(p, rects[i], 2, c, 1);
+        if (clipped)
+            p.restore();
     }
 }

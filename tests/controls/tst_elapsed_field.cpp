@@ -215,10 +215,10 @@ private slots:
         QVERIFY(startSession(s, true));
         Stage stage(s);
         QVERIFY(stage.ready());
-        QCOMPARE(stage.edit()->text(), QStringLiteral("1:02:07"));
+        QCOMPARE(stage.field->shownText(), QStringLiteral("1:02:07"));
         QVERIFY(stage.field->caption().idle);
         s.model->setNow(noon + 1);
-        QCOMPARE(stage.edit()->text(), QStringLiteral("1:02:08"));
+        QCOMPARE(stage.field->shownText(), QStringLiteral("1:02:08"));
         QCOMPARE(stage.edit()->toolTip(),
             QStringLiteral("Click to change how long it has run, like 2.5h or 4:35. Return sets it, Esc cancels."));
 
@@ -228,7 +228,7 @@ private slots:
         QCOMPARE(stage.caption(), QStringLiteral("Return keeps it · Esc cancels"));
         // The clock goes on; the open editor keeps its text.
         s.model->setNow(noon + 2);
-        QCOMPARE(stage.edit()->text(), QStringLiteral("1:02:08"));
+        QCOMPARE(stage.field->shownText(), QStringLiteral("1:02:08"));
 
         QTest::keyClick(stage.edit(), Qt::Key_Backspace);
         QCOMPARE(stage.caption(), QStringLiteral("Type how long it has run · Esc cancels"));
@@ -240,6 +240,28 @@ private slots:
         QVERIFY(!stage.edit()->hasFocus());
         QCOMPARE(s.model->running()->startAt, noon - startedAgo);
         QVERIFY(!s.model->toast());
+    }
+
+    // The running figure at rest is drawn by the field itself; it must look
+    // as the same figure does typed into the line (no jump when it opens).
+    void theFigureAtRestDrawsAsTypedTextDoes()
+    {
+        EditSession s;
+        QVERIFY(startSession(s, false));
+        EntryDraft draft = s.model->draft();
+        draft.elapsed = QStringLiteral("1:02:07");
+        s.model->setDraft(draft);
+        Stage stage(s);
+        QVERIFY(stage.ready());
+        QCOMPARE(stage.edit()->text(), QStringLiteral("1:02:07"));
+        const QImage typed = stage.edit()->grab().toImage();
+
+        s.model->setDraft(EntryDraft());
+        s.model->startTimer(draftFor(QStringLiteral("Focus"), QStringLiteral("p-web")), noon - startedAgo);
+        QTRY_VERIFY(s.model->running().has_value());
+        QCOMPARE(stage.field->shownText(), QStringLiteral("1:02:07"));
+        QVERIFY(stage.edit()->text().isEmpty());
+        QCOMPARE(stage.edit()->grab().toImage(), typed);
     }
 
     void returnMovesTheStart()
@@ -262,7 +284,7 @@ private slots:
         QTRY_COMPARE(s.model->running()->startAt, noon - 2700);
         QCOMPARE(s.toastMessage(), QStringLiteral("Started at 11:15 AM, was 10:57 AM"));
         QCOMPARE(s.undo.undoActionName(), QStringLiteral("Change Timer Start"));
-        QCOMPARE(stage.edit()->text(), QStringLiteral("0:45:00"));
+        QCOMPARE(stage.field->shownText(), QStringLiteral("0:45:00"));
     }
 
     void refusedReturnKeepsTheEditorOpen()
@@ -298,7 +320,7 @@ private slots:
         QVERIFY(!stage.field->isEditing());
         QVERIFY(!stage.field->error());
         QCOMPARE(s.model->running()->startAt, noon - startedAgo);
-        QCOMPARE(stage.edit()->text(), QStringLiteral("1:02:07"));
+        QCOMPARE(stage.field->shownText(), QStringLiteral("1:02:07"));
 
         stage.focusField();
         stage.retype(QStringLiteral("30m"));
@@ -327,7 +349,7 @@ private slots:
         QTRY_VERIFY(!s.model->running());
         QVERIFY(!stage.field->isEditing());
         QVERIFY(!stage.edit()->hasFocus());
-        QCOMPARE(stage.edit()->text(), QString()); // now the draft's time, which is empty
+        QCOMPARE(stage.field->shownText(), QString()); // now the draft's time, which is empty
     }
 
     void submittedPreviewShowsItsError()
@@ -337,7 +359,7 @@ private slots:
         Stage stage(s, ElapsedField::Preview {QStringLiteral("25h"), true});
         QVERIFY(stage.ready());
         QVERIFY(stage.field->isEditing());
-        QCOMPARE(stage.edit()->text(), QStringLiteral("25h"));
+        QCOMPARE(stage.field->shownText(), QStringLiteral("25h"));
         QCOMPARE(stage.caption(), QStringLiteral("Enter less than 24 hours."));
         QCOMPARE(stage.field->well().edge, Edge::focus);
     }
@@ -353,7 +375,7 @@ private slots:
         s.model->setDraft(draft);
         Stage stage(s);
         QVERIFY(stage.ready());
-        QCOMPARE(stage.edit()->text(), QStringLiteral("1:15"));
+        QCOMPARE(stage.field->shownText(), QStringLiteral("1:15"));
         QCOMPARE(stage.caption(), QStringLiteral("Starts at 10:45 AM · Return starts"));
         stage.focusField();
         QTest::keyClick(stage.edit(), Qt::Key_Escape);

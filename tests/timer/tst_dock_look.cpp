@@ -113,7 +113,8 @@ private slots:
         QVERIFY(showActive(behind));
         s.model->startTimer(draftFor(QStringLiteral("Checkout flow"), project), noon);
         QTRY_VERIFY(dock->summaryButton()->isVisible());
-        QLineEdit *figure = dock->findChild<ElapsedField *>()->lineEdit();
+        ElapsedField *field = dock->findChild<ElapsedField *>();
+        QLineEdit *figure = field->lineEdit();
         // The figure at rest, as it is while the person works elsewhere.
         behind.setFocusPolicy(Qt::StrongFocus);
         behind.setFocus();
@@ -129,9 +130,9 @@ private slots:
         for (int i = 0; i < 5 && !alone; ++i) {
             underneath.paints = 0;
             figurePaints.paints = 0;
-            const QString before = figure->text();
+            const QString before = field->shownText();
             QVERIFY(tick(s, 1));
-            QTRY_VERIFY(figure->text() != before);
+            QTRY_VERIFY(field->shownText() != before);
             QTRY_VERIFY(figurePaints.paints > 0);
             alone = underneath.paints == 0;
         }
