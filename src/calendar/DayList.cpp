@@ -78,8 +78,7 @@ Span newEntrySpan(const std::vector<TimeEntry> &entries, const QString &day, qin
     return {std::max(dayStart, dayEnd - 3600), dayEnd};
 }
 
-Totals totals(const std::vector<TimeEntry> &entries, const QString &day, qint64 now, const Days &days, bool roundDown,
-    const QString &currency)
+Totals totals(const std::vector<TimeEntry> &entries, qint64 now, bool isToday, bool roundDown, const QString &currency)
 {
     Totals t;
     t.tracked = BlockLook::trackedSeconds(entries, now);
@@ -88,7 +87,7 @@ Totals totals(const std::vector<TimeEntry> &entries, const QString &day, qint64 
         [](const TimeEntry &entry) { return entry.billable; });
     t.billable = BlockLook::trackedSeconds(billable, now);
     t.amount = Amounts::totals(entries, now, roundDown).formatted(currency, false);
-    for (const DayTimeline::Gap &gap : DayTimeline::gaps(entries, now, day == days.dayKey(now)))
+    for (const DayTimeline::Gap &gap : DayTimeline::gaps(entries, now, isToday))
         t.untracked += gap.end - gap.start;
     return t;
 }

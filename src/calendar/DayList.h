@@ -35,8 +35,8 @@ struct Totals {
     qint64 untracked = 0; // the day's gaps of 5 minutes or more (on today up to now, at most 3 hours of it)
     friend bool operator==(const Totals &, const Totals &) = default;
 };
-Totals totals(const std::vector<TimeEntry> &entries, const QString &day, qint64 now, const Days &days, bool roundDown,
-    const QString &currency);
+// `isToday`: the entries' day is today, whose gaps count up to now.
+Totals totals(const std::vector<TimeEntry> &entries, qint64 now, bool isToday, bool roundDown, const QString &currency);
 
 struct EmptyTexts {
     QString title;

@@ -262,8 +262,8 @@ void DayListView::refreshSummary()
 {
     if (!m_model)
         return;
-    const DayList::Totals totals = DayList::totals(
-        m_range.entries(), m_day, m_model->now(), m_model->days(), m_model->roundAmountsDown(), m_model->currency());
+    const DayList::Totals totals = DayList::totals(m_range.entries(), m_model->now(), m_day == m_model->todayKey(),
+        m_model->roundAmountsDown(), m_model->currency());
     m_tracked->setText(formatDuration(totals.tracked));
     m_billableTime->setText(formatDuration(totals.billable));
     m_amount->setText(totals.amount);

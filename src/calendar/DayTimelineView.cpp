@@ -20,9 +20,10 @@
 
 namespace {
 
-// The now line is drawn at the nearest eighth of a pixel, closer than the eye
-// sees; the blocks that reach now are laid out again when it moves.
-constexpr double eighthsPerPixel = 8;
+// The now line is drawn at the nearest quarter of a pixel, closer than the
+// eye sees on an antialiased edge; the blocks that reach now are laid out
+// again when it moves.
+constexpr double stepsPerPixel = 4;
 
 constexpr double hourLabelWidth = 40;
 constexpr double hourLineX = 46;
@@ -141,7 +142,7 @@ void DayTimelineCanvas::relayout(const QRegion &extra)
     QRegion dirty = extra;
     const double exactY = DayTimelineLayout::nowY(now, start, m_hours.startHour, m_hourHeight, today);
     const double nowY
-        = exactY == DayTimelineLayout::offCanvas ? exactY : std::round(exactY * eighthsPerPixel) / eighthsPerPixel;
+        = exactY == DayTimelineLayout::offCanvas ? exactY : std::round(exactY * stepsPerPixel) / stepsPerPixel;
     const QString nowText = today ? WeekCalendar::nowLabelText(now, days, m_nowFit.format) : QString();
     if (nowY != m_nowY || nowText != m_nowText) {
         dirty += nowStrip(m_nowY);
@@ -182,7 +183,7 @@ FigureKey DayTimelineCanvas::clockKey() const
     const bool today = isToday();
     if (today) {
         key.add(std::lround(DayTimelineLayout::nowY(now, dayStart(), m_hours.startHour, m_hourHeight, today)
-            * eighthsPerPixel));
+            * stepsPerPixel));
         key.add(WeekCalendar::nowLabelStep(now, days, m_nowFit.format));
     }
     for (const TimeEntry &entry : m_entries) {

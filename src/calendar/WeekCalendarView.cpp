@@ -24,7 +24,7 @@
 namespace {
 
 // Eighths of a pixel in a minute of the grid.
-constexpr double eighthsPerMinute = WeekCalendar::pxPerMinute * 8;
+constexpr double stepsPerMinute = WeekCalendar::pxPerMinute * 4;
 
 struct GridFonts {
     QFont hour = uiFont(10);
@@ -115,9 +115,9 @@ void WeekGridCanvas::recompute(bool everything)
     }
     m_today = WeekCalendar::today(m_columns, now, days);
     // The line moves by a pixel a minute or so: it is drawn at the nearest
-    // eighth of a pixel, and drawn again once it reaches the next one.
+    // quarter of a pixel, and drawn again once it reaches the next one.
     if (m_today)
-        m_today->minute = std::round(m_today->minute * eighthsPerMinute) / eighthsPerMinute;
+        m_today->minute = std::round(m_today->minute * stepsPerMinute) / stepsPerMinute;
     m_nowText = m_today ? WeekCalendar::nowLabelText(now, days, m_nowFit.format) : QString();
 
     QRegion extra;
@@ -172,13 +172,13 @@ const std::vector<TimeEntry> &WeekGridCanvas::filedUnder(const QString &date) co
 FigureKey WeekGridCanvas::clockKey(qint64 now, const QString &todayKey, const Days &days) const
 {
     // What the grid draws moves with the clock only as far as the current
-    // time's line (at an eighth of a pixel), its label, the minutes that
+    // time's line (at a quarter of a pixel), its label, the minutes that
     // running blocks show and the gaps of today.
     FigureKey key;
     key.add(QString::fromUtf8(days.timeZone().id()));
     key.add(todayKey);
     if (m_dates.contains(todayKey)) {
-        key.add(std::lround(double(now - days.startOfDay(todayKey)) / 60 * eighthsPerMinute));
+        key.add(std::lround(double(now - days.startOfDay(todayKey)) / 60 * stepsPerMinute));
         key.add(WeekCalendar::nowLabelStep(now, days, m_nowFit.format));
         for (const DayTimeline::Gap &gap : DayTimeline::gaps(filedUnder(todayKey), now, true)) {
             key.add(gap.start);

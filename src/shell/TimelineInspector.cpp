@@ -14,9 +14,9 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-QString inspectorTitle(const QString &day, qint64 now, const Days &days)
+QString inspectorTitle(const QString &day, const QString &today, const Days &days)
 {
-    if (day == days.dayKey(now))
+    if (day == today)
         return QStringLiteral("Today");
     const QDateTime start = QDateTime::fromSecsSinceEpoch(days.startOfDay(day), days.timeZone());
     return QLocale().toString(start, QStringLiteral("dddd"));
@@ -106,17 +106,16 @@ void TimelineInspector::observe()
 
 void TimelineInspector::refresh()
 {
-    const qint64 now = m_model->now();
-    const Days days = m_model->days();
-    const QString title = inspectorTitle(m_context->shownDay, now, days);
-    if (title != m_title) {
-        m_title = title;
-        m_timeline->setTitle(title);
+    const QString today = m_model->todayKey();
+    const QString titleKey = m_context->shownDay + u' ' + today + u' ' + QString::fromUtf8(m_model->days().timeZone().id());
+    if (titleKey != m_titleKey) {
+        m_titleKey = titleKey;
+        m_timeline->setTitle(inspectorTitle(m_context->shownDay, today, m_model->days()));
     }
     if (!m_totals->isVisible())
         return;
-    const DayList::Totals totals = DayList::totals(
-        m_range->entries(), m_context->shownDay, now, days, m_model->roundAmountsDown(), m_model->currency());
+    const DayList::Totals totals = DayList::totals(m_range->entries(), m_model->now(), m_context->shownDay == today,
+        m_model->roundAmountsDown(), m_model->currency());
     const QString texts[3] = {formatDuration(totals.tracked), totals.amount, formatDuration(totals.untracked)};
     for (int i = 0; i < 3; ++i)
         m_values[i]->setText(texts[i]);

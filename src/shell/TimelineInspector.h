@@ -16,7 +16,7 @@ class PlainLabel;
 class UndoManager;
 
 // "Today", else the weekday's name ("Monday").
-QString inspectorTitle(const QString &day, qint64 now, const class Days &days);
+QString inspectorTitle(const QString &day, const QString &today, const class Days &days);
 
 class TimelineInspector : public QWidget {
     Q_OBJECT
@@ -41,5 +41,5 @@ private:
     PlainLabel *m_captions[3] {};
     DayTimelineView *m_timeline;
     QString m_observedKey;
-    QString m_title;
+    QString m_titleKey; // the day, today and the zone the title was made for
 };

@@ -220,22 +220,37 @@ bool Timesheet::hasRunning() const
 
 void Timesheet::advance(qint64 now, bool roundDown)
 {
-    if (!hasRunning())
-        return;
+    // Called every second while a timer runs: only the rows and days that
+    // hold a running entry are counted again.
+    std::vector<bool> moving(days.size(), false);
+    bool any = false;
     for (Row &row : rows) {
         if (std::none_of(row.cells.begin(), row.cells.end(), [](const Cell &c) { return c.running; }))
             continue;
+        any = true;
         row.seconds = 0;
         row.amount = Amounts();
-        for (Cell &cell : row.cells) {
-            if (cell.running)
+        for (size_t i = 0; i < row.cells.size(); ++i) {
+            Cell &cell = row.cells[i];
+            if (cell.running) {
                 cell.tally(now, roundDown);
+                if (i < moving.size())
+                    moving[i] = true;
+            }
             row.seconds = saturatingAdd(row.seconds, cell.seconds);
             row.amount = row.amount.adding(cell.amount);
         }
     }
-    QStringList dates;
-    for (const Day &day : days)
-        dates << day.date;
-    tallyDays(dates, now);
+    if (!any)
+        return;
+    seconds = 0;
+    amount = Amounts();
+    billableSeconds = 0;
+    for (size_t i = 0; i < days.size(); ++i) {
+        if (moving[i])
+            days[i] = Day::build(int(i), days[i].date, rows, now);
+        seconds = saturatingAdd(seconds, days[i].seconds);
+        amount = amount.adding(days[i].amount);
+        billableSeconds = saturatingAdd(billableSeconds, days[i].billableSeconds);
+    }
 }

@@ -90,7 +90,8 @@ bool WeekHeader::showsBar(const std::vector<WeekHeaderLook::Share> &shares) cons
 {
     // A running entry moves the shares every second, and their segments by
     // a small fraction of a pixel: the bar is drawn again once they have
-    // moved by an eighth of one.
+    // moved by a quarter of one. With many projects it costs a fill per
+    // segment, and a finer step shows no difference on an antialiased edge.
     if (shares.size() != m_state.shares.size())
         return false;
     for (size_t i = 0; i < shares.size(); ++i) {
@@ -101,7 +102,7 @@ bool WeekHeader::showsBar(const std::vector<WeekHeaderLook::Share> &shares) cons
     const std::vector<qreal> now = WeekHeaderLook::segmentWidths(shares, width);
     const std::vector<qreal> shown = WeekHeaderLook::segmentWidths(m_state.shares, width);
     return std::equal(now.begin(), now.end(), shown.begin(), shown.end(),
-        [](qreal a, qreal b) { return std::lround(a * 8) == std::lround(b * 8); });
+        [](qreal a, qreal b) { return std::lround(a * 4) == std::lround(b * 4); });
 }
 
 int WeekHeader::topHeight() const

@@ -83,16 +83,16 @@ private slots:
         const double perMinute = canvas->hourHeight() / 60;
         const double at = canvas->nowLineY();
 
-        // A few seconds move the line by less than an eighth of a pixel.
+        // A few seconds move the line by less than a quarter of a pixel.
         s.model->setNow(noon + 3);
         QCOMPARE(canvas->nowLineY(), at);
         s.model->setNow(noon + 600);
-        QVERIFY(std::abs(canvas->nowLineY() - at - 10 * perMinute) <= 0.125);
+        QVERIFY(std::abs(canvas->nowLineY() - at - 10 * perMinute) <= 0.25);
 
         view.hide();
         s.model->setNow(noon + 1200);
         QVERIFY(showActive(view));
-        QVERIFY(std::abs(canvas->nowLineY() - at - 20 * perMinute) <= 0.125);
+        QVERIFY(std::abs(canvas->nowLineY() - at - 20 * perMinute) <= 0.25);
     }
 };
 

@@ -345,20 +345,19 @@ private slots:
         billable.currency = QStringLiteral("USD");
         TimeEntry running = span(t(13), std::nullopt);
         TimeEntry empty = span(t(12), t(12));
-        const QString day = QStringLiteral("2024-03-05");
         const DayList::Totals totals
-            = DayList::totals({billable, empty, running}, day, t(13, 20), utc, false, QStringLiteral("USD"));
+            = DayList::totals({billable, empty, running}, t(13, 20), true, false, QStringLiteral("USD"));
         QCOMPARE(totals.tracked, qint64(5400 + 1200));
         QCOMPARE(totals.billable, qint64(5400));
         QCOMPARE(totals.amount, QStringLiteral("$90.00"));
         // 10:30 to 12:00 and 12:00 to 13:00.
         QCOMPARE(totals.untracked, qint64(5400 + 3600));
         // With no money: the zero amount in the account's currency.
-        QCOMPARE(DayList::totals({running}, day, t(13, 20), utc, false, QStringLiteral("EUR")).amount,
+        QCOMPARE(DayList::totals({running}, t(13, 20), true, false, QStringLiteral("EUR")).amount,
             QStringLiteral("\u20ac0.00"));
         // On today the trailing stretch up to now counts, up to three hours.
-        QCOMPARE(DayList::totals({billable}, day, t(11), utc, false, QStringLiteral("USD")).untracked, qint64(1800));
-        QCOMPARE(DayList::totals({billable}, day, t(20), utc, false, QStringLiteral("USD")).untracked, qint64(0));
+        QCOMPARE(DayList::totals({billable}, t(11), true, false, QStringLiteral("USD")).untracked, qint64(1800));
+        QCOMPARE(DayList::totals({billable}, t(20), true, false, QStringLiteral("USD")).untracked, qint64(0));
         QCOMPARE(DayList::emptyTexts(true),
             (DayList::EmptyTexts {QStringLiteral("Nothing tracked yet today"),
                 QStringLiteral("Start a timer below, or add an entry with +.")}));
