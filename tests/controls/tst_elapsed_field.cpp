@@ -244,14 +244,22 @@ private slots:
 
     // The running figure at rest is drawn by the field itself; it must look
     // as the same figure does typed into the line (no jump when it opens).
+    void theFigureAtRestDrawsAsTypedTextDoes_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("left to right") << Qt::LeftToRight;
+        QTest::newRow("right to left") << Qt::RightToLeft;
+    }
     void theFigureAtRestDrawsAsTypedTextDoes()
     {
+        QFETCH(Qt::LayoutDirection, direction);
         EditSession s;
         QVERIFY(startSession(s, false));
         EntryDraft draft = s.model->draft();
         draft.elapsed = QStringLiteral("1:02:07");
         s.model->setDraft(draft);
         Stage stage(s);
+        stage.setLayoutDirection(direction);
         QVERIFY(stage.ready());
         QCOMPARE(stage.edit()->text(), QStringLiteral("1:02:07"));
         const QImage typed = stage.edit()->grab().toImage();
