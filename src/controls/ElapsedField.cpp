@@ -6,6 +6,7 @@
 #include "model/AppModel.h"
 #include "model/UndoManager.h"
 
+#include <QAccessible>
 #include <QFocusEvent>
 #include <QGlyphRun>
 #include <QKeyEvent>
@@ -92,6 +93,9 @@ public:
         if (face == m_face)
             return;
         m_face = face;
+        // A screen reader finds the figure here while the line holds no text.
+        if (QAccessible::isActive() || !accessibleDescription().isEmpty())
+            setAccessibleDescription(face);
         update();
     }
     const QString &face() const { return m_face; }
