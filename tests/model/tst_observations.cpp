@@ -118,6 +118,7 @@ private slots:
     {
         Session s;
         EntryRange range;
+        const auto firstId = [&range] { return range.entries().empty() ? QString() : range.entries().front().id; };
         QSignalSpy entries(&range, &EntryRange::entriesChanged);
         QSignalSpy loaded(&range, &EntryRange::loadedChanged);
 
@@ -138,7 +139,9 @@ private slots:
         writeLocally(*s.model, localEntry(QStringLiteral("in"), s.account.memberId, QStringLiteral("2024-03-05")));
         QTRY_COMPARE(entries.count(), 1);
         QCOMPARE(range.entries().size(), size_t(1));
-        writeLocally(*s.model, localEntry(QStringLiteral("out"), s.account.memberId, QStringLiteral("2024-03-11")));
+        // Started on its day too: the server files an entry under the day it starts.
+        writeLocally(*s.model,
+            localEntry(QStringLiteral("out"), s.account.memberId, QStringLiteral("2024-03-11"), 1709629200 + 6 * 86400));
         TimeEntry edited = range.entries().front();
         edited.description = QStringLiteral("Changed");
         writeLocally(*s.model, edited);
@@ -149,8 +152,8 @@ private slots:
 
         // Another range keeps the old list until its first result.
         range.observe(*s.model, QStringLiteral("2024-03-11"), QStringLiteral("2024-03-17"));
-        QCOMPARE(range.entries().front().id, QStringLiteral("in"));
-        QTRY_COMPARE(range.entries().front().id, QStringLiteral("out"));
+        QCOMPARE(firstId(), QStringLiteral("in"));
+        QTRY_COMPARE(firstId(), QStringLiteral("out"));
 
         // The session ends: the range stops, keeping its last list.
         s.model->teardown();
