@@ -57,14 +57,27 @@ private:
         socket->setProperty("answered", true);
         socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n[");
         auto *timer = new QTimer(socket);
-        connect(timer, &QTimer::timeout, socket, [this, socket] {
+        connect(timer, &QTimer::timeout, socket, [this, socket, timer] {
+            // Once the client has closed the connection nothing is written
+            // (a write fails at once, and the loop below would never end).
+            const auto send = [&](const QByteArray &bytes) {
+                const qint64 sent = socket->state() == QAbstractSocket::ConnectedState ? socket->write(bytes) : -1;
+                if (sent <= 0) {
+                    timer->stop();
+                    return false;
+                }
+                m_written += sent;
+                return true;
+            };
             if (m_every.count() > 0) {
-                m_written += socket->write(" ");
+                send(" ");
                 return;
             }
             // Kept a little ahead of the client, never far.
-            while (socket->bytesToWrite() < 256 * 1024)
-                m_written += socket->write(QByteArray(64 * 1024, ' '));
+            while (socket->bytesToWrite() < 256 * 1024) {
+                if (!send(QByteArray(64 * 1024, ' ')))
+                    return;
+            }
         });
         timer->start(m_every.count() > 0 ? m_every : std::chrono::milliseconds(1));
     }
