@@ -182,8 +182,8 @@ FigureKey DayTimelineCanvas::clockKey() const
     key.add(width());
     const bool today = isToday();
     if (today) {
-        key.add(std::lround(DayTimelineLayout::nowY(now, dayStart(), m_hours.startHour, m_hourHeight, today)
-            * stepsPerPixel));
+        key.add(std::lround(
+            DayTimelineLayout::nowY(now, dayStart(), m_hours.startHour, m_hourHeight, today) * stepsPerPixel));
         key.add(WeekCalendar::nowLabelStep(now, days, m_nowFit.format));
     }
     for (const TimeEntry &entry : m_entries) {

@@ -23,7 +23,7 @@
 
 namespace {
 
-// Eighths of a pixel in a minute of the grid.
+// Quarter pixels in a minute of the grid.
 constexpr double stepsPerMinute = WeekCalendar::pxPerMinute * 4;
 
 struct GridFonts {

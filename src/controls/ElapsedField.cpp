@@ -113,10 +113,12 @@ protected:
         style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &p, this);
         // Where QLineEdit puts its text: the contents less the text margins,
         // two pixels in, centred on the font's height.
-        const QRect r = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this).marginsRemoved(textMargins());
+        const QRect r
+            = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this).marginsRemoved(textMargins());
         p.setClipRect(r);
         const QFontMetrics metrics(font());
-        const QPointF baseline(r.x() + horizontalMargin, r.y() + (r.height() - metrics.height() + 1) / 2 + metrics.ascent());
+        const QPointF baseline(
+            r.x() + horizontalMargin, r.y() + (r.height() - metrics.height() + 1) / 2 + metrics.ascent());
         p.setPen(palette().color(foregroundRole()));
         if (!drawGlyphs(p, baseline))
             p.drawText(baseline, m_face);

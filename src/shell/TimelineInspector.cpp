@@ -107,7 +107,8 @@ void TimelineInspector::observe()
 void TimelineInspector::refresh()
 {
     const QString today = m_model->todayKey();
-    const QString titleKey = m_context->shownDay + u' ' + today + u' ' + QString::fromUtf8(m_model->days().timeZone().id());
+    const QString titleKey
+        = m_context->shownDay + u' ' + today + u' ' + QString::fromUtf8(m_model->days().timeZone().id());
     if (titleKey != m_titleKey) {
         m_titleKey = titleKey;
         m_timeline->setTitle(inspectorTitle(m_context->shownDay, today, m_model->days()));

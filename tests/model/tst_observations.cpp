@@ -141,7 +141,8 @@ private slots:
         QCOMPARE(range.entries().size(), size_t(1));
         // Started on its day too: the server files an entry under the day it starts.
         writeLocally(*s.model,
-            localEntry(QStringLiteral("out"), s.account.memberId, QStringLiteral("2024-03-11"), 1709629200 + 6 * 86400));
+            localEntry(
+                QStringLiteral("out"), s.account.memberId, QStringLiteral("2024-03-11"), 1709629200 + 6 * 86400));
         TimeEntry edited = range.entries().front();
         edited.description = QStringLiteral("Changed");
         writeLocally(*s.model, edited);
