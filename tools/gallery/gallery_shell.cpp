@@ -140,7 +140,8 @@ void renderNarrowWindow(Gallery &g)
         previous->trigger();
         Gallery::settle(400);
         if (auto *day = content->findChild<DayListView *>()) {
-            QTest::qWaitFor([day] { return day->range().loaded(); }, 3000);
+            if (!QTest::qWaitFor([day] { return day->range().loaded(); }, 3000))
+                qWarning("gallery: yesterday's entries did not load; its image shows the empty day");
             Gallery::settle(100);
             for (QScrollArea *area : day->findChildren<QScrollArea *>())
                 area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
