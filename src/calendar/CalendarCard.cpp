@@ -2,11 +2,15 @@
 
 #include "calendar/BlockPainter.h"
 #include "controls/Theme.h"
+#include "controls/ThinScrollBar.h"
 
 #include <QPainter>
 #include <QRegion>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QWidget>
+
+#include <cmath>
 
 void paintCalendarCard(
     QPainter &p, const QRectF &rect, double radius, const DynColor &fill, double opacity, const QRectF &exposed)
@@ -29,13 +33,14 @@ void clipToCard(QWidget *widget, double radius, double inset, bool topCorners)
     widget->setMask(QRegion(shape.toFillPolygon().toPolygon()));
 }
 
-QScrollArea *canvasScrollArea(QWidget *canvas, QWidget *parent)
+QScrollArea *canvasScrollArea(QWidget *canvas, QWidget *parent, double cardRadius)
 {
     auto *scroll = new QScrollArea(parent);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    makeThin(scroll->verticalScrollBar(), int(std::ceil(cardRadius)));
     scroll->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setWidget(canvas);

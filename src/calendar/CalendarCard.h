@@ -22,5 +22,6 @@ void clipToCard(QWidget *widget, double radius, double inset, bool topCorners);
 
 // The vertical scroll area a canvas scrolls in, see-through to the card: no
 // frame, no horizontal bar, and no keyboard focus of its own (a click on the
-// canvas leaves the keyboard where it was).
-QScrollArea *canvasScrollArea(QWidget *canvas, QWidget *parent);
+// canvas leaves the keyboard where it was). Its thin bar keeps clear of the
+// corners of a card rounded with `cardRadius`.
+QScrollArea *canvasScrollArea(QWidget *canvas, QWidget *parent, double cardRadius);

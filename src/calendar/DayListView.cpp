@@ -9,6 +9,7 @@
 #include "controls/Icons.h"
 #include "controls/PlainText.h"
 #include "controls/Shortcuts.h"
+#include "controls/ThinScrollBar.h"
 #include "domain/Durations.h"
 #include "model/AppModel.h"
 
@@ -150,6 +151,7 @@ DayListView::DayListView(AppModel &model, UndoManager *undoManager, QWidget *par
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    makeThin(m_scroll->verticalScrollBar());
     clearBackground(m_scroll);
     clearBackground(m_scroll->viewport());
     m_list = new QWidget;

@@ -334,7 +334,7 @@ DayTimelineView::DayTimelineView(AppModel &model, UndoManager *undoManager, doub
     column->addWidget(m_header);
 
     m_canvas = new DayTimelineCanvas(model, undoManager, hourHeight);
-    m_scroll = canvasScrollArea(m_canvas, this);
+    m_scroll = canvasScrollArea(m_canvas, this, 18);
     column->addWidget(m_scroll, 1);
 
     connect(m_canvas, &EntryCanvas::selectionChanged, this, &DayTimelineView::selectionChanged);

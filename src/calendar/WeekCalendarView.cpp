@@ -563,7 +563,7 @@ WeekCalendarView::WeekCalendarView(AppModel &model, UndoManager *undoManager, QW
     cardColumn->addWidget(row);
 
     m_grid = new WeekGridCanvas(model, undoManager);
-    m_scroll = canvasScrollArea(m_grid, m_card);
+    m_scroll = canvasScrollArea(m_grid, m_card, Card::radius);
     // Always there, so the day headers above keep to their columns.
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_scrollbarRoom->setFixedWidth(m_scroll->verticalScrollBar()->sizeHint().width());

@@ -236,6 +236,13 @@ ElapsedField::ElapsedField(AppModel *model, UndoManager *undoManager, qreal font
     column->addWidget(m_idleHolder);
 
     connect(m_edit, &QLineEdit::textEdited, this, &ElapsedField::onTextEdited);
+    // The figure's ground is a colour of its own; the field's paint, which
+    // otherwise keeps it up, is skipped while the opaque figure covers all
+    // of the field, as it does in the dock.
+    connect(&Theme::instance(), &Theme::schemeChanged, this, [this] {
+        followSurface(well());
+        update();
+    });
     if (m_model) {
         connect(m_model, &AppModel::nowChanged, this, [this] {
             // While nobody types in it, the clock moves a running timer's

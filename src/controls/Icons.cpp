@@ -8,7 +8,9 @@
 #include <QPixmap>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -185,14 +187,25 @@ void paintGlyph(QPainter &p, Glyph glyph, const QRectF &box, const QColor &color
 
 QIcon glyphIcon(Glyph glyph, const QColor &color, qreal size, QFont::Weight weight)
 {
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
+    // Painted for the common scales and each screen's own: a window moved
+    // to a screen of another scale picks the picture made for it instead
+    // of a blurred one.
+    std::vector<qreal> ratios {1.0, 1.5, 2.0, 3.0};
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        const qreal ratio = screen->devicePixelRatio();
+        if (std::none_of(ratios.begin(), ratios.end(), [ratio](qreal r) { return qFuzzyCompare(r, ratio); }))
+            ratios.push_back(ratio);
+    }
     const int side = int(std::ceil(size));
-    QPixmap pixmap(QSize(side, side) * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    paintGlyph(painter, glyph, QRectF(0, 0, side, side), color, size, weight);
-    painter.end();
-    return QIcon(pixmap);
+    QIcon icon;
+    for (const qreal ratio : ratios) {
+        QPixmap pixmap(QSize(side, side) * ratio);
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        paintGlyph(painter, glyph, QRectF(0, 0, side, side), color, size, weight);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
 }

@@ -40,6 +40,6 @@ void paintGlyph(QPainter &painter, Glyph glyph, const QRectF &box, const QColor 
     QFont::Weight weight = QFont::Normal);
 
 // The glyph as an icon for buttons and actions, `size` pixels square,
-// sharp at the primary screen's scale. Made again when the scheme changes
-// (the colour is part of it).
+// sharp at each screen's scale. Made again when the scheme changes (the
+// colour is part of it).
 QIcon glyphIcon(Glyph glyph, const QColor &color, qreal size, QFont::Weight weight = QFont::Normal);

@@ -81,9 +81,18 @@ bool PlainLabel::isCut() const
 
 bool PlainLabel::event(QEvent *event)
 {
-    // The same font may measure otherwise on another screen or style.
-    if (event->type() == QEvent::ScreenChangeInternal || event->type() == QEvent::StyleChange)
+    // The same font may measure otherwise on another screen or style, or
+    // once the fonts installed change.
+    switch (event->type()) {
+    case QEvent::ScreenChangeInternal:
+    case QEvent::StyleChange:
+    case QEvent::FontChange:
+    case QEvent::ApplicationFontChange:
         m_laidOut = {};
+        break;
+    default:
+        break;
+    }
     // A cut text shows whole in its tooltip, unless the label has one of its own.
     if (event->type() == QEvent::ToolTip && toolTip().isEmpty() && isCut()) {
         QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), toolTipText(text()), this);

@@ -26,6 +26,7 @@ KestrelmoorApp::KestrelmoorApp(AppModel::Environment environment, SingleInstance
     // The tray item, the timer panel, the hot key (taken unless the settings
     // turned it off), the idle monitor, sleep and wake, settings and updates.
     m_services = std::make_unique<SystemServices>(m_model.get());
+    m_services->setMainWindow(m_window.get());
     connect(m_window.get(), &MainWindow::toggleTimerPanel, m_services.get(), &SystemServices::toggleTimerPanel);
     connect(m_services.get(), &SystemServices::openMainWindowRequested, m_window.get(), &MainWindow::bringForward);
     connect(m_services.get(), &SystemServices::quitRequested, qApp, &QApplication::quit);

@@ -12,14 +12,18 @@
 #include "shell/ShellLabels.h"
 #include "shell/ShellSettings.h"
 #include "shell/Updater.h"
+#include "shell/WindowPlacement.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -254,12 +258,36 @@ QWidget *SettingsWindow::makeAccount()
     return m_account;
 }
 
-void SettingsWindow::present()
+void SettingsWindow::present(const QWidget *over)
 {
     readSystemState();
+    if (!isVisible()) {
+        // Some window managers put a window without a parent in a corner
+        // of the screen; this one belongs over the window it was asked from.
+        const bool onWindow = over && over->isVisible() && !over->isMinimized();
+        const QScreen *screen = over && over->screen() ? over->screen() : QGuiApplication::primaryScreen();
+        const QRect anchor = onWindow ? over->frameGeometry() : screen ? screen->availableGeometry() : QRect();
+        if (anchor.isValid()) {
+            QRect frame(QPoint(0, 0), frameGeometry().size());
+            frame.moveCenter(anchor.center());
+            QList<QRect> screens;
+            for (const QScreen *each : QGuiApplication::screens())
+                screens.append(each->availableGeometry());
+            move(fitToScreens(frame, screens, frame.size()).topLeft());
+        }
+    }
     show();
     raise();
     activateWindow();
+}
+
+void SettingsWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void SettingsWindow::showTab(int index)

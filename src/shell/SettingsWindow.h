@@ -38,8 +38,10 @@ public:
 
     SettingsWindow(AppModel *model, Services services, QWidget *parent = nullptr);
 
-    // Shows the window with its switches read again from the system.
-    void present();
+    // Shows the window with its switches read again from the system. A
+    // window not yet shown opens centred on `over` when that is shown, else
+    // on its screen (or the primary one), kept on the screen either way.
+    void present(const QWidget *over = nullptr);
 
     // General.
     QCheckBox *launchAtLoginSwitch() const { return m_launch; }
@@ -66,6 +68,10 @@ public:
     QMessageBox *confirmSignOut();
     QMessageBox *signOutConfirmation() const { return m_confirmation; }
     void showTab(int index);
+
+protected:
+    // Escape closes the window, as a preferences window's does.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QWidget *makeGeneral();

@@ -1,5 +1,7 @@
 #include "shell/ShellDialogs.h"
 
+#include "controls/ThinScrollBar.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QLabel>
@@ -42,6 +44,7 @@ void addNotes(QMessageBox *box, const QString &notes)
     view->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     view->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    makeThin(view->verticalScrollBar());
     view->setPlainText(notes);
 
     const QScreen *screen = box->screen() ? box->screen() : QGuiApplication::primaryScreen();

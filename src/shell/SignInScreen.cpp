@@ -6,6 +6,7 @@
 #include "controls/PlainButton.h"
 #include "controls/PlainText.h"
 #include "controls/Theme.h"
+#include "shell/ShellLabels.h"
 #include "shell/SignInController.h"
 
 #include <QHBoxLayout>
@@ -21,19 +22,10 @@
 
 namespace {
 
-void setColor(QWidget *widget, const DynColor &role, QPalette::ColorRole which = QPalette::WindowText)
-{
-    QPalette pal = widget->palette();
-    pal.setColor(which, colorOf(role));
-    widget->setPalette(pal);
-}
-
+// Every label of the screen keeps its role's colour through a change of scheme.
 PlainLabel *label(const QString &text, const QFont &font, const DynColor &color)
 {
-    auto *l = new PlainLabel(text);
-    l->setFont(font);
-    setColor(l, color);
-    return l;
+    return paletteLabel(text, font, color);
 }
 
 // The card: glass in a rounded rectangle behind its content.
@@ -246,12 +238,6 @@ SignInScreen::SignInScreen(AppModel *model, QWidget *parent)
     connect(m_button, &QPushButton::clicked, m_controller, &SignInController::submit);
     connect(m_cancel, &QAbstractButton::clicked, m_controller, &SignInController::cancel);
     connect(m_controller, &SignInController::changed, this, &SignInScreen::follow);
-    connect(&Theme::instance(), &Theme::schemeChanged, this, [this, help, explanation] {
-        setColor(m_subtitle, palette::textSecondary);
-        setColor(m_error, palette::red);
-        setColor(help, palette::textTertiary);
-        setColor(explanation, palette::textTertiary);
-    });
     follow();
     connect(m_controller, &SignInController::changed, spinner, [this, spinner, buttonText] {
         spinner->setVisible(m_controller->state().busy);

@@ -10,6 +10,7 @@
 #include "controls/ThinScrollBar.h"
 #include "controls/ToastBar.h"
 #include "model/AppModel.h"
+#include "shell/ShellLabels.h"
 #include "shell/ShellSettings.h"
 #include "shell/TimelineInspector.h"
 
@@ -39,12 +40,7 @@ constexpr int inspectorMax = 380;
 
 PlainLabel *caption(const QString &text)
 {
-    auto *label = new PlainLabel(text);
-    label->setFont(uiFont(11, QFont::DemiBold));
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, colorOf(palette::textTertiary));
-    label->setPalette(pal);
-    return label;
+    return paletteLabel(text, uiFont(11, QFont::DemiBold), palette::textTertiary);
 }
 
 } // namespace
@@ -200,6 +196,9 @@ QWidget *SignedInWindow::makeSidebar()
     m_sections->setIconSize(QSize(16, 16));
     paintSectionIcons();
     m_sections->setFixedHeight(3 * 30 + 4);
+    // The three rows always fit: no bar, however the style measures them.
+    m_sections->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_sections->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (int i = 0; i < 3; ++i)
         m_sections->item(i)->setSizeHint(QSize(0, 30));
     m_sections->item(0)->setToolTip(shortcutText(Shortcut::daySection));

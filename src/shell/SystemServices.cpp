@@ -78,5 +78,5 @@ SettingsWindow *SystemServices::settingsWindow()
 
 void SystemServices::showSettings()
 {
-    settingsWindow()->present();
+    settingsWindow()->present(m_mainWindow);
 }

@@ -58,8 +58,9 @@ public:
 
     // "Open Timer Panel", the hot key and the tray item: opens or closes the panel.
     void toggleTimerPanel();
-    // Opens (or raises) the settings window.
+    // Opens (or raises) the settings window, centred on the main window when that shows.
     void showSettings();
+    void setMainWindow(QWidget *window) { m_mainWindow = window; }
 
     StatusItemController *statusItem() const { return m_statusItem; }
     GlobalHotKey *hotKey() const { return m_hotKey; }
@@ -86,5 +87,6 @@ private:
     SleepWatcher *m_sleep = nullptr;
     Updater *m_updater = nullptr;
     QPointer<SettingsWindow> m_settings;
+    QPointer<QWidget> m_mainWindow;
     QPointer<QWidget> m_updateNotice;
 };

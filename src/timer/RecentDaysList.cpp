@@ -3,6 +3,7 @@
 #include "controls/Deferred.h"
 #include "controls/Fonts.h"
 #include "controls/Theme.h"
+#include "controls/ThinScrollBar.h"
 #include "model/AppModel.h"
 #include "timer/RecentGroupRow.h"
 #include "timer/RecentRange.h"
@@ -118,6 +119,7 @@ RecentDaysList::RecentDaysList(AppModel *model, Options options, QWidget *parent
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    makeThin(m_scroll->verticalScrollBar());
     m_scroll->viewport()->setAutoFillBackground(false);
     box->addWidget(m_scroll);
 

@@ -140,6 +140,9 @@ EarnedView::EarnedView(QWidget *parent)
     column->addWidget(m_amount);
     column->addWidget(caption);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Not left to the paint alone: an update of a view that its opaque
+    // children cover paints nothing of it.
+    connect(&Theme::instance(), &Theme::schemeChanged, this, &EarnedView::followSurface);
 }
 
 void EarnedView::setAmount(const QString &amount)
@@ -155,9 +158,8 @@ QString EarnedView::amount() const
     return m_amount->text();
 }
 
-void EarnedView::paintEvent(QPaintEvent *)
+void EarnedView::followSurface()
 {
-    // Each change of scheme repaints the view first.
     const QColor ground = m_opaqueSurface ? colorOf(palette::surface) : QColor(Qt::transparent);
     if (m_amount->palette().color(QPalette::Window) != ground || m_amount->autoFillBackground() != m_opaqueSurface) {
         QPalette amount = m_amount->palette();
@@ -165,6 +167,11 @@ void EarnedView::paintEvent(QPaintEvent *)
         m_amount->setPalette(amount);
         m_amount->setAutoFillBackground(m_opaqueSurface);
     }
+}
+
+void EarnedView::paintEvent(QPaintEvent *)
+{
+    followSurface();
     QPainter p(this);
     const QColor hairline = colorOf(palette::wash7);
     p.fillRect(QRectF(0, 0, 0.5, height()), hairline);

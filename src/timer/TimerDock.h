@@ -75,6 +75,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The amount's ground, the surface's colour in the scheme shown.
+    void followSurface();
+
     ToneLabel *m_amount = nullptr;
     bool m_opaqueSurface = false;
 };

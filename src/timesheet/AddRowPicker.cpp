@@ -5,6 +5,7 @@
 #include "controls/ProjectDot.h"
 #include "controls/ProjectPicker.h"
 #include "controls/Theme.h"
+#include "controls/ThinScrollBar.h"
 #include "model/AppModel.h"
 #include "timesheet/AddRowRules.h"
 #include "timesheet/RoleLabel.h"
@@ -13,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -112,6 +114,7 @@ AddRowPicker::AddRowPicker(AppModel &model, QWidget *parent)
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setMaximumHeight(taskListHeight);
+    makeThin(scroll->verticalScrollBar());
     scroll->viewport()->setAutoFillBackground(false);
     m_rowsHolder = new QWidget;
     m_rows = new QVBoxLayout(m_rowsHolder);

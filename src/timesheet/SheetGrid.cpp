@@ -78,7 +78,7 @@ protected:
         const SheetColumns columns = SheetColumns::of(width(), false);
         const qreal h = height();
         for (size_t i = 0; i < m_state.days.size() && i < columns.dayX.size(); ++i) {
-            const QRectF column(columns.dayX[i], 0, SheetColumns::dayWidth, h);
+            const QRectF column(columns.dayX[i], 0, columns.dayWidth, h);
             if (m_state.today[i])
                 p.fillPath(halfRounded(column, bandRadius, false), colorOf(palette::wash1));
             const DayTotalLook &day = m_state.days[i];
@@ -106,9 +106,9 @@ protected:
         const qreal weekHeight = QFontMetricsF(weekFont).height();
         const qreal moneyHeight = QFontMetricsF(moneyFont).height();
         const qreal top = (h - weekHeight - 3 - moneyHeight) / 2;
-        m_lines[weekHours].draw(p, QRectF(columns.totalX, top, SheetColumns::totalWidth, weekHeight),
+        m_lines[weekHours].draw(p, QRectF(columns.totalX, top, columns.totalWidth, weekHeight),
             Qt::AlignRight | Qt::AlignVCenter, weekFont, colorOf(palette::textPrimary), m_state.weekHours);
-        m_lines[weekAmount].draw(p, QRectF(columns.totalX, top + weekHeight + 3, SheetColumns::totalWidth, moneyHeight),
+        m_lines[weekAmount].draw(p, QRectF(columns.totalX, top + weekHeight + 3, columns.totalWidth, moneyHeight),
             Qt::AlignRight | Qt::AlignVCenter, moneyFont, colorOf(palette::amber), m_state.weekAmount);
     }
 
@@ -395,12 +395,12 @@ int SheetGrid::contentHeight() const
 
 QSize SheetGrid::sizeHint() const
 {
-    return {SheetColumns::minimumWidth(), contentHeight()};
+    return {SheetColumns::naturalWidth(), contentHeight()};
 }
 
 QSize SheetGrid::minimumSizeHint() const
 {
-    return sizeHint();
+    return {SheetColumns::minimumWidth(), contentHeight()};
 }
 
 void SheetGrid::resizeEvent(QResizeEvent *event)
@@ -415,7 +415,7 @@ void SheetGrid::layOut()
     const SheetColumns columns = SheetColumns::of(w, false);
     for (int col = 0; col < SheetColumns::dayCount; ++col)
         m_dayHeaders[size_t(col)]->setGeometry(
-            columns.dayX[size_t(col)], 0, SheetColumns::dayWidth, SheetColumns::headerHeight);
+            columns.dayX[size_t(col)], 0, columns.dayWidth, SheetColumns::headerHeight);
     int y = SheetColumns::headerHeight;
     for (const QString &key : std::as_const(m_order)) {
         m_rows.value(key)->setGeometry(0, y, w, SheetColumns::rowHeight);
@@ -467,6 +467,6 @@ void SheetGrid::paintEvent(QPaintEvent *)
     const qreal h = SheetColumns::headerHeight;
     m_headings[0].draw(p, QRectF(columns.labelX, 0, columns.labelWidth, h), Qt::AlignLeft | Qt::AlignVCenter, font,
         color, QStringLiteral("Project \u00b7 task"));
-    m_headings[1].draw(p, QRectF(columns.totalX, 0, SheetColumns::totalWidth, h), Qt::AlignRight | Qt::AlignVCenter,
+    m_headings[1].draw(p, QRectF(columns.totalX, 0, columns.totalWidth, h), Qt::AlignRight | Qt::AlignVCenter,
         font, color, QStringLiteral("Total"));
 }

@@ -25,16 +25,33 @@ QDateTime dayStart(const QString &date, const Days &days)
 
 SheetColumns SheetColumns::of(int width, bool ratePadded)
 {
-    const int pad = ratePadded ? ratePadding : 0;
-    const int fixed = leadingPadding + rateWidth + pad + dayCount * dayWidth + totalWidth + trailingPadding;
     SheetColumns c;
+    // What a sheet row lacks at the natural widths, taken from one column after another.
+    int lacking = std::max(0, naturalWidth() - width);
+    const auto giveWay = [&lacking](int natural, int least) {
+        const int given = std::min(lacking, natural - least);
+        lacking -= given;
+        return natural - given;
+    };
+    const int labelLeastHere = giveWay(labelMinimum, labelLeast);
+    c.rateWidth = giveWay(naturalRateWidth, rateLeast);
+    c.totalWidth = giveWay(naturalTotalWidth, totalLeast);
+    // The days give up what is still lacking alike, in whole pixels; the
+    // label takes what that leaves over.
+    const int perDay = std::min(naturalDayWidth - dayLeast, (lacking + dayCount - 1) / dayCount);
+    c.dayWidth = naturalDayWidth - perDay;
+
+    const int pad = ratePadded ? ratePadding : 0;
+    const int fixed = leadingPadding + c.rateWidth + pad + dayCount * c.dayWidth + c.totalWidth + trailingPadding;
     c.labelX = leadingPadding;
-    c.labelWidth = std::max(labelMinimum, width - fixed);
+    // A header or totals row's label is the padding wider, even when too
+    // narrow: the day columns of every row stay in line.
+    c.labelWidth = std::max(labelLeastHere + (ratePadded ? 0 : ratePadding), width - fixed);
     c.rateX = c.labelX + c.labelWidth;
-    const int firstDay = c.rateX + rateWidth + pad;
+    const int firstDay = c.rateX + c.rateWidth + pad;
     for (int i = 0; i < dayCount; ++i)
-        c.dayX[size_t(i)] = firstDay + i * dayWidth;
-    c.totalX = firstDay + dayCount * dayWidth;
+        c.dayX[size_t(i)] = firstDay + i * c.dayWidth;
+    c.totalX = firstDay + dayCount * c.dayWidth;
     return c;
 }
 

@@ -18,18 +18,30 @@
 #include <utility>
 
 // The grid's columns. The fixed columns line up from the trailing edge in
-// every row; the label column takes what is left, never less than its
-// minimum. Sheet rows pad their rate column on the trailing side, and their
-// label column gives up that much width, so the day columns stay aligned.
+// every row; the label column takes what is left. Sheet rows pad their rate
+// column on the trailing side, and their label column gives up that much
+// width, so the day columns stay aligned.
+//
+// Where a row at the columns' natural widths does not fit (the narrowest
+// window), the columns narrow in turn, each to its own least: the label
+// first, then the rate, the total and last the days, so that the week's
+// total stays in view without a sideways scroll.
 struct SheetColumns {
     static constexpr int leadingPadding = 6;
-    static constexpr int labelMinimum = 128;
-    static constexpr int rateWidth = 70;
+    static constexpr int labelMinimum = 128; // the label's least at natural widths
+    static constexpr int naturalRateWidth = 70;
     static constexpr int ratePadding = 4; // sheet rows only
-    static constexpr int dayWidth = 60;
-    static constexpr int totalWidth = 76;
+    static constexpr int naturalDayWidth = 60;
+    static constexpr int naturalTotalWidth = 76;
     static constexpr int trailingPadding = 6;
     static constexpr int dayCount = 7;
+    // What each column keeps however narrow the grid: the label a few
+    // letters of a name, the rate "$125.50", a day its hours over the
+    // ribbon, the total "€1,579.00".
+    static constexpr int labelLeast = 80;
+    static constexpr int rateLeast = 52;
+    static constexpr int dayLeast = 50;
+    static constexpr int totalLeast = 66;
 
     static constexpr int headerHeight = 64;
     static constexpr int rowHeight = 56;
@@ -38,15 +50,25 @@ struct SheetColumns {
     int labelX = 0;
     int labelWidth = 0;
     int rateX = 0; // the rate column, without its padding
+    int rateWidth = naturalRateWidth;
     std::array<int, dayCount> dayX {};
+    int dayWidth = naturalDayWidth;
     int totalX = 0; // the total column, without its trailing padding
+    int totalWidth = naturalTotalWidth;
 
-    // For a row `width` wide; `ratePadded` for sheet rows.
+    // For a row `width` wide; `ratePadded` for sheet rows. Every row of a
+    // grid, padded or not, gets the same rate, day and total columns.
     static SheetColumns of(int width, bool ratePadded);
-    // The narrowest a row can be.
+    // The narrowest a sheet row is at the natural widths.
+    static constexpr int naturalWidth()
+    {
+        return leadingPadding + labelMinimum + naturalRateWidth + ratePadding + dayCount * naturalDayWidth
+            + naturalTotalWidth + trailingPadding;
+    }
+    // The narrowest a row can be, every column at its least.
     static constexpr int minimumWidth()
     {
-        return leadingPadding + labelMinimum + rateWidth + ratePadding + dayCount * dayWidth + totalWidth
+        return leadingPadding + labelLeast + rateLeast + ratePadding + dayCount * dayLeast + totalLeast
             + trailingPadding;
     }
     // The day column at x, or -1.

@@ -38,7 +38,7 @@ void SheetRow::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     const SheetColumns columns = SheetColumns::of(width(), true);
     for (int i = 0; i < SheetColumns::dayCount; ++i)
-        m_cells[size_t(i)]->setGeometry(columns.dayX[size_t(i)], 0, SheetColumns::dayWidth, height());
+        m_cells[size_t(i)]->setGeometry(columns.dayX[size_t(i)], 0, columns.dayWidth, height());
 }
 
 void SheetRow::paintEvent(QPaintEvent *)
@@ -77,7 +77,7 @@ void SheetRow::paintEvent(QPaintEvent *)
         Qt::AlignLeft | Qt::AlignVCenter, subtitleFont, colorOf(palette::textTertiary), look.subtitle);
 
     // Rate: the chip of a row that is not billed, else the rate when known.
-    const QRectF rate(columns.rateX, 0, SheetColumns::rateWidth, h);
+    const QRectF rate(columns.rateX, 0, columns.rateWidth, h);
     if (look.notBilled) {
         const QFont chipFont = sheetPaint::font(10);
         const QString chip = QStringLiteral("non-billable");
@@ -98,10 +98,10 @@ void SheetRow::paintEvent(QPaintEvent *)
     const qreal totalHeight = QFontMetricsF(totalFont).height();
     const qreal detailHeight = look.totalDetail ? QFontMetricsF(detailFont).height() + 3 : 0;
     const qreal totalTop = (h - totalHeight - detailHeight) / 2;
-    const QRectF total(columns.totalX, totalTop, SheetColumns::totalWidth, totalHeight);
+    const QRectF total(columns.totalX, totalTop, columns.totalWidth, totalHeight);
     m_lines[3].draw(p, total, Qt::AlignRight | Qt::AlignVCenter, totalFont, colorOf(look.totalColor), look.total);
     if (look.totalDetail) {
-        m_lines[4].draw(p, QRectF(columns.totalX, total.bottom() + 3, SheetColumns::totalWidth, detailHeight - 3),
+        m_lines[4].draw(p, QRectF(columns.totalX, total.bottom() + 3, columns.totalWidth, detailHeight - 3),
             Qt::AlignRight | Qt::AlignVCenter, detailFont, colorOf(look.totalDetailColor), *look.totalDetail);
     }
 }

@@ -3,6 +3,7 @@
 #include "controls/Beep.h"
 #include "controls/Deferred.h"
 #include "controls/Popover.h"
+#include "controls/ThinScrollBar.h"
 #include "model/AppModel.h"
 #include "timesheet/AddRowPicker.h"
 #include "timesheet/CellEntries.h"
@@ -36,6 +37,9 @@ WeekView::WeekView(AppModel &model, const QString &weekStart, WeekViewController
     m_scroll = new QScrollArea;
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
+    // The grid's columns narrow to the viewport's width: it never scrolls sideways.
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    makeThin(m_scroll->verticalScrollBar());
     m_scroll->setAutoFillBackground(false);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_grid = new SheetGrid(model, *m_controller, m_keys);

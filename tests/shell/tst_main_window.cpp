@@ -1,7 +1,9 @@
 // The main window's widgets over a signed-in model: the screen it shows as
 // the session comes and goes, the section kept under "section", the toolbar's
 // moves and texts, the timeline button and the width fitting, the Edit
-// menu's undo texts, the Timer menu, and connect links while signed in.
+// menu's undo texts, the Timer menu, and connect links while signed in;
+// every scroll area's bar the thin one, and the week sheet inside its view
+// at the smallest and the default size.
 
 #include "shell/MainWindow.h"
 #include "shell/ShellSettings.h"
@@ -10,7 +12,11 @@
 #include "shell/TimelineInspector.h"
 
 #include "controls/PlainText.h"
+#include "controls/ThinScrollBar.h"
 #include "model/EditFixture.h"
+#include "timesheet/SheetGrid.h"
+#include "timesheet/SheetLook.h"
+#include "timesheet/WeekView.h"
 #include "support/HeldKey.h"
 
 #include <QAction>
@@ -18,6 +24,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolBar>
 
 namespace {
@@ -161,6 +169,73 @@ private slots:
         QCOMPARE(settings->value(ShellSettings::timelineHidden).toBool(), false);
         window.resize(1600, 900);
         QTRY_VERIFY(inspector->isVisible());
+    }
+
+    // No stock bar with arrows anywhere: every bar a view may show is the thin one.
+    void everyScrollBarIsTheThinOne()
+    {
+        EditSession s;
+        QVERIFY(s.start());
+        MainWindow window(s.model.get(), s.model->environment().settings);
+        window.resize(MainWindow::defaultSize);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        SignedInWindow *content = window.signedInWindow();
+        for (const MainSection section : {MainSection::Day, MainSection::Week, MainSection::Calendar}) {
+            content->setSection(section);
+            QCoreApplication::processEvents();
+            int areas = 0;
+            for (QAbstractScrollArea *area : window.findChildren<QAbstractScrollArea *>()) {
+                if (!area->isVisibleTo(&window))
+                    continue;
+                ++areas;
+                const QString name = QStringLiteral("%1 %2 in section %3")
+                                         .arg(QString::fromLatin1(area->metaObject()->className()),
+                                             area->objectName(), QString::number(int(section)));
+                if (area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+                    QVERIFY2(isThin(area->verticalScrollBar()), qPrintable(name + QStringLiteral(" (vertical)")));
+                if (area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+                    QVERIFY2(isThin(area->horizontalScrollBar()), qPrintable(name + QStringLiteral(" (horizontal)")));
+            }
+            // The section's own view and the sidebar's lists at least.
+            QVERIFY(areas >= 3);
+        }
+    }
+
+    // The week's total column stays inside the view, with no sideways bar,
+    // at the smallest window and at the default one (beside the timeline).
+    void theWeekSheetFitsItsView_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("smallest") << MainWindow::minimumSize;
+        QTest::newRow("default") << MainWindow::defaultSize;
+    }
+
+    void theWeekSheetFitsItsView()
+    {
+        QFETCH(QSize, size);
+        EditSession s;
+        QVERIFY(s.start());
+        auto settings = s.model->environment().settings;
+        settings->setValue(ShellSettings::section, QStringLiteral("week"));
+        MainWindow window(s.model.get(), settings);
+        window.resize(size);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *week = window.signedInWindow()->findChild<WeekView *>();
+        QVERIFY(week && week->isVisible());
+        // Once the width has settled: the timeline leaves the smallest window.
+        if (size == MainWindow::minimumSize)
+            QTRY_VERIFY(!window.signedInWindow()->inspector()->isVisible());
+        QScrollArea *scroll = week->scrollArea();
+        SheetGrid *grid = week->grid();
+        QTRY_VERIFY(grid->width() <= scroll->viewport()->width());
+        const SheetColumns columns = SheetColumns::of(grid->width(), true);
+        const int totalRight = grid->mapTo(scroll->viewport(), QPoint(columns.totalX + columns.totalWidth, 0)).x();
+        QVERIFY2(totalRight <= scroll->viewport()->width(),
+            qPrintable(QStringLiteral("%1 > %2").arg(totalRight).arg(scroll->viewport()->width())));
+        QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+        QVERIFY(columns.labelWidth >= SheetColumns::labelLeast);
     }
 
     void heldShortcutsUndoAndToggleOnceButMoveOn()

@@ -1,13 +1,15 @@
 // The timer dock's look: in a narrow window the summary's project line is
 // cut with "…" after a whole word, the project before its client, shows
 // whole in its tooltip, and the start time beside it is never cut; where no
-// compositor blends its glass, nothing behind it shows through.
+// compositor blends its glass, nothing behind it shows through; the
+// figure's ground follows a live change of scheme.
 #include "TimerWindows.h"
 
 #include "timer/TimerDock.h"
 #include "timer/TimerKit.h"
 
 #include "controls/ElapsedField.h"
+#include "controls/Theme.h"
 
 #include <QLineEdit>
 
@@ -137,6 +139,51 @@ private slots:
             alone = underneath.paints == 0;
         }
         QVERIFY(alone);
+    }
+
+    // A running figure on an opaque dock paints its own ground: a switch of
+    // scheme while it shows gives it the new surface, both ways, so the
+    // digits never stand white on white or black on black.
+    void theFigureFollowsALiveSchemeSwitch()
+    {
+        Theme &theme = Theme::instance();
+        theme.setAppearance(Appearance::light);
+        EditSession s;
+        QVERIFY(s.start());
+        QWidget behind;
+        behind.resize(800, 120);
+        auto *dock = new TimerDock(s.model.get(), &s.undo, {}, &behind);
+        dock->setGeometry(20, 20, 760, TimerDock::dockHeight);
+        QVERIFY(showActive(behind));
+        s.model->startTimer(draftFor(QStringLiteral("Checkout flow"), std::nullopt), noon);
+        QTRY_VERIFY(dock->summaryButton()->isVisible());
+        ElapsedField *field = dock->findChild<ElapsedField *>();
+        QLineEdit *figure = field->lineEdit();
+        behind.setFocusPolicy(Qt::StrongFocus);
+        behind.setFocus();
+        QTRY_VERIFY(!figure->hasFocus());
+        QVERIFY(tick(s, 3));
+        QTRY_COMPARE(field->shownText(), QStringLiteral("0:00:03"));
+        // Inside the figure's line, right of its digits, clear of the well's corners.
+        const QRect line(figure->mapTo(&behind, QPoint(0, 0)), figure->size());
+        const QPoint ground(line.right() - 3, line.center().y());
+        const auto groundColor = [&] { return behind.grab().toImage().pixelColor(ground).rgb(); };
+        QTRY_COMPARE(groundColor(), colorOf(palette::surface, ColorScheme::Light).rgb());
+
+        for (const ColorScheme scheme : {ColorScheme::Dark, ColorScheme::Light}) {
+            theme.setAppearance(scheme == ColorScheme::Dark ? Appearance::dark : Appearance::light);
+            QVERIFY(tick(s, 1));
+            QTRY_COMPARE(groundColor(), colorOf(palette::surface, scheme).rgb());
+            // The digits stand out from it.
+            const QImage image = behind.grab().toImage();
+            const QColor surface = colorOf(palette::surface, scheme);
+            bool digits = false;
+            for (int x = line.left(); x < ground.x() && !digits; ++x) {
+                const QColor c = image.pixelColor(x, line.center().y());
+                digits = std::abs(c.lightness() - surface.lightness()) > 100;
+            }
+            QVERIFY2(digits, scheme == ColorScheme::Dark ? "dark" : "light");
+        }
     }
 };
 

@@ -70,23 +70,62 @@ class SheetLookTest : public QObject {
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QStringLiteral("en_US"))); }
 
+    // The label gives way first, then the rate, the total and the days, each
+    // down to its least; the columns of every row stay in line throughout.
+    void columnsLineUpFromTheTrailingEdge_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("label"); // a sheet row's
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<int>("day");
+        QTest::addColumn<int>("total");
+        QTest::newRow("wide: the label takes the rest") << 1400 << 818 << 70 << 60 << 76;
+        QTest::newRow("natural") << SheetColumns::naturalWidth() << 128 << 70 << 60 << 76;
+        QTest::newRow("a little short: the label alone") << 690 << 108 << 70 << 60 << 76;
+        QTest::newRow("the label at its least") << 662 << 80 << 70 << 60 << 76;
+        QTest::newRow("then the rate") << 644 << 80 << 52 << 60 << 76;
+        // 90 short: label 48, rate 18, total 10, the days 2 each (14, of 14).
+        QTest::newRow("then the total and the days") << 620 << 80 << 52 << 58 << 66;
+        // 91 short: the days give 3 each where 15 was lacking; the label takes the 6 over.
+        QTest::newRow("whole pixels per day") << 619 << 86 << 52 << 57 << 66;
+        QTest::newRow("everything at its least") << SheetColumns::minimumWidth() << 80 << 52 << 50 << 66;
+    }
+
     void columnsLineUpFromTheTrailingEdge()
     {
-        for (const int width : {SheetColumns::minimumWidth(), 900, 1400}) {
-            const SheetColumns header = SheetColumns::of(width, false);
-            const SheetColumns sheetRow = SheetColumns::of(width, true);
-            QCOMPARE(header.dayX, sheetRow.dayX);
-            QCOMPARE(header.totalX, sheetRow.totalX);
-            QCOMPARE(header.totalX + SheetColumns::totalWidth + SheetColumns::trailingPadding, width);
-            QCOMPARE(sheetRow.labelWidth, header.labelWidth - SheetColumns::ratePadding);
-            QCOMPARE(sheetRow.rateX + SheetColumns::rateWidth + SheetColumns::ratePadding, sheetRow.dayX[0]);
-            QCOMPARE(sheetRow.dayX[6] - sheetRow.dayX[0], 6 * SheetColumns::dayWidth);
-        }
-        // Too narrow: the label keeps its minimum and the columns run on past the edge.
+        QFETCH(int, width);
+        QFETCH(int, label);
+        QFETCH(int, rate);
+        QFETCH(int, day);
+        QFETCH(int, total);
+        const SheetColumns header = SheetColumns::of(width, false);
+        const SheetColumns sheetRow = SheetColumns::of(width, true);
+        QCOMPARE(sheetRow.labelWidth, label);
+        QCOMPARE(sheetRow.rateWidth, rate);
+        QCOMPARE(sheetRow.dayWidth, day);
+        QCOMPARE(sheetRow.totalWidth, total);
+        QCOMPARE(header.dayX, sheetRow.dayX);
+        QCOMPARE(header.totalX, sheetRow.totalX);
+        QCOMPARE(header.totalWidth, sheetRow.totalWidth);
+        QCOMPARE(header.totalX + header.totalWidth + SheetColumns::trailingPadding, width);
+        QCOMPARE(sheetRow.labelWidth, header.labelWidth - SheetColumns::ratePadding);
+        QCOMPARE(sheetRow.rateX + sheetRow.rateWidth + SheetColumns::ratePadding, sheetRow.dayX[0]);
+        QCOMPARE(sheetRow.dayX[6] - sheetRow.dayX[0], 6 * sheetRow.dayWidth);
+        QCOMPARE(sheetRow.dayX[6] + sheetRow.dayWidth, sheetRow.totalX);
+    }
+
+    void columnsTooNarrowRunPastTheEdge()
+    {
+        // Narrower than every column's least: each keeps it, and the rows still line up.
         const SheetColumns narrow = SheetColumns::of(300, true);
-        QCOMPARE(narrow.labelWidth, SheetColumns::labelMinimum);
+        const SheetColumns header = SheetColumns::of(300, false);
+        QCOMPARE(narrow.labelWidth, SheetColumns::labelLeast);
         QCOMPARE(narrow.labelX, SheetColumns::leadingPadding);
-        QCOMPARE(narrow.dayAt(narrow.dayX[3] + 59), 3);
+        QCOMPARE(narrow.dayWidth, SheetColumns::dayLeast);
+        QCOMPARE(header.dayX, narrow.dayX);
+        QCOMPARE(narrow.totalX + narrow.totalWidth + SheetColumns::trailingPadding, SheetColumns::minimumWidth());
+        QCOMPARE(narrow.dayAt(narrow.dayX[3] + SheetColumns::dayLeast - 1), 3);
+        QCOMPARE(narrow.dayAt(narrow.dayX[3] + SheetColumns::dayLeast), 4);
         QCOMPARE(narrow.dayAt(narrow.dayX[0] - 1), -1);
         QCOMPARE(narrow.dayAt(narrow.totalX), -1);
     }

@@ -1,6 +1,7 @@
 // The shell's screens: the sign-in screen in its states, the signed-in
-// window in each section at its default size, large and narrow, and its
-// go-to-date calendar.
+// window in each section at its default size, large and narrow, its
+// go-to-date calendar, and the window shown through a live switch of the
+// scheme and back.
 
 #include "Gallery.h"
 
@@ -183,7 +184,40 @@ void renderGoToDate(Gallery &g)
     Gallery::settle(60);
 }
 
+// The window stays shown while the appearance changes under it, as from
+// Settings: to the other scheme ("switched") and back ("back"), at the
+// default and the smallest size, with the timer running in the dock.
+void renderLiveSwitch(Gallery &g)
+{
+    const ColorScheme scheme = g.scheme();
+    const Appearance own = scheme == ColorScheme::Dark ? Appearance::dark : Appearance::light;
+    const Appearance other = scheme == ColorScheme::Dark ? Appearance::light : Appearance::dark;
+    const std::pair<QSize, const char *> sizes[] = {
+        {MainWindow::defaultSize, "default"}, {MainWindow::minimumSize, "smallest"}};
+    const std::pair<MainSection, const char *> sections[] = {{MainSection::Day, "day"}, {MainSection::Week, "week"}};
+    for (const auto &[size, sizeName] : sizes) {
+        QTemporaryDir dir;
+        auto *window = freshWindow(g, dir);
+        GalleryStage stage(g, window, size);
+        SignedInWindow *content = window->signedInWindow();
+        if (!content)
+            return;
+        for (const auto &[section, sectionName] : sections) {
+            content->setSection(section);
+            Gallery::settle(600);
+            const QString state = QStringLiteral("%1-%2-").arg(QLatin1String(sizeName), QLatin1String(sectionName));
+            Theme::instance().setAppearance(other);
+            Gallery::settle(200);
+            stage.shoot(state + QStringLiteral("switched"));
+            Theme::instance().setAppearance(own);
+            Gallery::settle(200);
+            stage.shoot(state + QStringLiteral("back"));
+        }
+    }
+}
+
 [[maybe_unused]] const bool registered = registerGalleryView("signIn", renderSignIn)
+    && registerGalleryView("liveSwitch", renderLiveSwitch)
     && registerGalleryView("mainWindow", renderWindow) && registerGalleryView("mainWindowLarge", renderLargeWindow)
     && registerGalleryView("mainWindowNarrow", renderNarrowWindow) && registerGalleryView("goToDate", renderGoToDate);
 
