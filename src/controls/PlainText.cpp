@@ -59,8 +59,8 @@ PlainLabel::Lines PlainLabel::breakLines(int width) const
         if (out.texts.size() + 1 == m_maximumLines) {
             // The last line allowed takes the rest of the text, cut with "…" when it does not fit.
             const QString rest = text().mid(line.textStart()).simplified();
-            const QString shown = textFit::elided(
-                rest, width, [&metrics](const QString &t) { return metrics.horizontalAdvance(t); });
+            const QString shown
+                = textFit::elided(rest, width, [&metrics](const QString &t) { return metrics.horizontalAdvance(t); });
             out.cut = shown != rest;
             out.texts.append(shown);
             break;

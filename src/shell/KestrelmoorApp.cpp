@@ -36,7 +36,8 @@ KestrelmoorApp::KestrelmoorApp(AppModel::Environment environment, SingleInstance
     QAction *updatesItem = m_window->checkForUpdatesAction();
     Updater *updater = m_services->updater();
     updatesItem->setEnabled(updater->canCheck());
-    connect(updater, &Updater::canCheckChanged, updatesItem, [updatesItem, updater] { updatesItem->setEnabled(updater->canCheck()); });
+    connect(updater, &Updater::canCheckChanged, updatesItem,
+        [updatesItem, updater] { updatesItem->setEnabled(updater->canCheck()); });
     connect(updatesItem, &QAction::triggered, updater, &Updater::checkForUpdates);
 
     connect(instance, &SingleInstance::activateRequested, m_window.get(), &MainWindow::bringForward);

@@ -167,8 +167,8 @@ SignInScreen::SignInScreen(AppModel *model, QWidget *parent)
     auto *header = new QVBoxLayout;
     header->setSpacing(8);
     header->addWidget(new AppMark, 0, Qt::AlignHCenter);
-    header->addWidget(label(QStringLiteral("Kestrelmoor"), uiFont(26, QFont::DemiBold), palette::textPrimary), 0,
-        Qt::AlignHCenter);
+    header->addWidget(
+        label(QStringLiteral("Kestrelmoor"), uiFont(26, QFont::DemiBold), palette::textPrimary), 0, Qt::AlignHCenter);
     m_subtitle = label(QString(), uiFont(13), palette::textSecondary);
     m_subtitle->setAlignment(Qt::AlignHCenter);
     header->addWidget(m_subtitle, 0, Qt::AlignHCenter);
@@ -190,8 +190,8 @@ SignInScreen::SignInScreen(AppModel *model, QWidget *parent)
     m_field->setStyleSheet(QStringLiteral("background: transparent;"));
     m_field->setText(m_controller->state().server);
     group->addWidget(m_field);
-    auto *help = label(QStringLiteral("The address you open Kestrelmoor at in your browser."), uiFont(11),
-        palette::textTertiary);
+    auto *help = label(
+        QStringLiteral("The address you open Kestrelmoor at in your browser."), uiFont(11), palette::textTertiary);
     help->setWordWrap(true);
     group->addWidget(help);
     card->addLayout(group);

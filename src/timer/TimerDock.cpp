@@ -16,8 +16,8 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
-#include <cmath>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace {
 
@@ -102,8 +102,8 @@ void RunningSummaryButton::fitLine()
 QSize RunningSummaryButton::sizeHint() const
 {
     const QFontMetricsF title(m_title->font());
-    const int width = std::max(int(std::ceil(title.horizontalAdvance(m_summary.title))) + 1,
-        lineWidth(m_summary.projectLabel));
+    const int width
+        = std::max(int(std::ceil(title.horizontalAdvance(m_summary.title))) + 1, lineWidth(m_summary.projectLabel));
     return {std::min(width, summaryWidth), QAbstractButton::sizeHint().height()};
 }
 

@@ -467,6 +467,6 @@ void SheetGrid::paintEvent(QPaintEvent *)
     const qreal h = SheetColumns::headerHeight;
     m_headings[0].draw(p, QRectF(columns.labelX, 0, columns.labelWidth, h), Qt::AlignLeft | Qt::AlignVCenter, font,
         color, QStringLiteral("Project \u00b7 task"));
-    m_headings[1].draw(p, QRectF(columns.totalX, 0, columns.totalWidth, h), Qt::AlignRight | Qt::AlignVCenter,
-        font, color, QStringLiteral("Total"));
+    m_headings[1].draw(p, QRectF(columns.totalX, 0, columns.totalWidth, h), Qt::AlignRight | Qt::AlignVCenter, font,
+        color, QStringLiteral("Total"));
 }

@@ -14,10 +14,10 @@
 #include "controls/PlainText.h"
 #include "controls/ThinScrollBar.h"
 #include "model/EditFixture.h"
+#include "support/HeldKey.h"
 #include "timesheet/SheetGrid.h"
 #include "timesheet/SheetLook.h"
 #include "timesheet/WeekView.h"
-#include "support/HeldKey.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -190,8 +190,8 @@ private slots:
                     continue;
                 ++areas;
                 const QString name = QStringLiteral("%1 %2 in section %3")
-                                         .arg(QString::fromLatin1(area->metaObject()->className()),
-                                             area->objectName(), QString::number(int(section)));
+                                         .arg(QString::fromLatin1(area->metaObject()->className()), area->objectName(),
+                                             QString::number(int(section)));
                 if (area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
                     QVERIFY2(isThin(area->verticalScrollBar()), qPrintable(name + QStringLiteral(" (vertical)")));
                 if (area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
@@ -277,8 +277,8 @@ private slots:
         const QString shown = content->navigation().shownDay(s.model->days(), s.model->now());
         heldKey::press(&window, Qt::Key_BracketLeft, Qt::ControlModifier);
         heldKey::repeatAndRelease(&window, Qt::Key_BracketLeft, Qt::ControlModifier, 2);
-        QCOMPARE(content->navigation().shownDay(s.model->days(), s.model->now()),
-            s.model->days().addingDays(shown, -3));
+        QCOMPARE(
+            content->navigation().shownDay(s.model->days(), s.model->now()), s.model->days().addingDays(shown, -3));
     }
 
     void editAndTimerMenus()

@@ -100,8 +100,7 @@ private slots:
                                 screen.right() - settings.frameGeometry().width() / 2),
             std::clamp(centre.y(), screen.top() + settings.frameGeometry().height() / 2,
                 screen.bottom() - settings.frameGeometry().height() / 2));
-        QVERIFY2((at - wanted).manhattanLength() <= 2,
-            qPrintable(QStringLiteral("(%1, %2)").arg(at.x()).arg(at.y())));
+        QVERIFY2((at - wanted).manhattanLength() <= 2, qPrintable(QStringLiteral("(%1, %2)").arg(at.x()).arg(at.y())));
 
         // Opened again while shown, it stays where the person put it.
         settings.move(settings.pos() + QPoint(-40, -30));

@@ -13,7 +13,6 @@
 
 #include <QLineEdit>
 
-
 using namespace timerTest;
 
 namespace {

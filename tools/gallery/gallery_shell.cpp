@@ -98,8 +98,8 @@ QAction *action(SignedInWindow *content, const QString &text)
 
 void shootSections(GalleryStage &stage, SignedInWindow *content)
 {
-    const std::pair<MainSection, const char *> sections[] = {
-        {MainSection::Day, "day"}, {MainSection::Week, "week"}, {MainSection::Calendar, "calendar"}};
+    const std::pair<MainSection, const char *> sections[]
+        = {{MainSection::Day, "day"}, {MainSection::Week, "week"}, {MainSection::Calendar, "calendar"}};
     for (const auto &[section, name] : sections) {
         content->setSection(section);
         Gallery::settle(400);
@@ -192,8 +192,8 @@ void renderLiveSwitch(Gallery &g)
     const ColorScheme scheme = g.scheme();
     const Appearance own = scheme == ColorScheme::Dark ? Appearance::dark : Appearance::light;
     const Appearance other = scheme == ColorScheme::Dark ? Appearance::light : Appearance::dark;
-    const std::pair<QSize, const char *> sizes[] = {
-        {MainWindow::defaultSize, "default"}, {MainWindow::minimumSize, "smallest"}};
+    const std::pair<QSize, const char *> sizes[]
+        = {{MainWindow::defaultSize, "default"}, {MainWindow::minimumSize, "smallest"}};
     const std::pair<MainSection, const char *> sections[] = {{MainSection::Day, "day"}, {MainSection::Week, "week"}};
     for (const auto &[size, sizeName] : sizes) {
         QTemporaryDir dir;
@@ -217,8 +217,8 @@ void renderLiveSwitch(Gallery &g)
 }
 
 [[maybe_unused]] const bool registered = registerGalleryView("signIn", renderSignIn)
-    && registerGalleryView("liveSwitch", renderLiveSwitch)
-    && registerGalleryView("mainWindow", renderWindow) && registerGalleryView("mainWindowLarge", renderLargeWindow)
+    && registerGalleryView("liveSwitch", renderLiveSwitch) && registerGalleryView("mainWindow", renderWindow)
+    && registerGalleryView("mainWindowLarge", renderLargeWindow)
     && registerGalleryView("mainWindowNarrow", renderNarrowWindow) && registerGalleryView("goToDate", renderGoToDate);
 
 } // namespace
