@@ -32,7 +32,8 @@ class SingleInstance : public QObject {
 
 public:
     static constexpr qsizetype maxMessageBytes = 8 * 1024;
-    // Connections read at once; one more is closed as soon as it is taken.
+    // Connections read at once; one more takes the place of the oldest that
+    // has said nothing, or is closed as soon as it is taken.
     static constexpr int maxOpenConnections = 16;
     static inline const QString activateMessage = QStringLiteral("activate");
 
