@@ -15,17 +15,24 @@ configure_file(${_data}/${KESTRELMOOR_APPSTREAM_ID}.metainfo.xml.in
 # The entry is written at install time, for the prefix given then. The
 # generic xdg-open takes Exec word by word, quotes included: the entry names
 # the program bare where it is on the PATH, else by a path that needs no
-# quoting.
+# quoting. A path that would need quoting is refused: a bare name there
+# would start whatever Kestrelmoor is on the PATH instead.
 install(CODE "set(_kestrel_template \"${_data}/kestrelmoor.desktop.in\")
   set(_kestrel_bindir \"${CMAKE_INSTALL_BINDIR}\")
   set(_kestrel_apps \"${CMAKE_INSTALL_DATADIR}/applications\")
   set(_kestrel_out \"${PROJECT_BINARY_DIR}/data/install\")")
 install(CODE [[
   set(_kestrel_exe "${CMAKE_INSTALL_PREFIX}/${_kestrel_bindir}/kestrelmoor")
-  if(CMAKE_INSTALL_PREFIX MATCHES "^/usr(/local)?/?$" OR NOT _kestrel_exe MATCHES "^/[A-Za-z0-9/._+,:@=-]*$")
+  # A relative prefix is taken from where the install runs.
+  get_filename_component(_kestrel_exe "${_kestrel_exe}" ABSOLUTE)
+  if(CMAKE_INSTALL_PREFIX MATCHES "^/usr(/local)?/?$")
     set(KESTRELMOOR_DESKTOP_EXEC kestrelmoor)
-  else()
+  elseif(_kestrel_exe MATCHES "^/[A-Za-z0-9/._+,:@=-]*$")
     set(KESTRELMOOR_DESKTOP_EXEC "${_kestrel_exe}")
+  else()
+    message(FATAL_ERROR "Cannot write the desktop entry for ${_kestrel_exe}: the path needs quoting, "
+      "which the generic xdg-open does not honour, so links would not reach this Kestrelmoor. "
+      "Install to a prefix of letters, digits and / . _ + , : @ = - only.")
   endif()
   configure_file("${_kestrel_template}" "${_kestrel_out}/kestrelmoor.desktop" @ONLY)
   file(INSTALL "${_kestrel_out}/kestrelmoor.desktop" DESTINATION "${CMAKE_INSTALL_PREFIX}/${_kestrel_apps}")

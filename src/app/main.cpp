@@ -16,10 +16,12 @@ int main(int argc, char *argv[])
             std::printf("kestrelmoor %s\n", KESTRELMOOR_VERSION);
             return 0;
         }
+        if (std::strcmp(argv[i], SeparateHome::removeSignInOption) == 0)
+            return SeparateHome::removeSignIn(argc, argv);
     }
 
     // Before the application reads its folders from the environment.
-    const std::optional<QProcessEnvironment> outside = SeparateHome::apply();
+    const std::optional<SeparateHome::Applied> separate = SeparateHome::apply();
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrelmoor"));
@@ -34,7 +36,7 @@ int main(int argc, char *argv[])
     switch (instance.claim()) {
     case SingleInstance::Claim::Running:
         // Another Kestrelmoor runs: it gets the link (or comes forward).
-        if (SingleInstance::send(SingleInstance::defaultFolder(), SingleInstance::messageFor(arguments)))
+        if (SingleInstance::send(instance.folder(), SingleInstance::messageFor(arguments)))
             return 0;
         std::fprintf(stderr, "kestrelmoor: the running instance did not answer\n");
         return 1;
@@ -47,12 +49,13 @@ int main(int argc, char *argv[])
     }
 
     std::unique_ptr<SeparateHome> separateHome;
-    if (outside) {
-        separateHome = std::make_unique<SeparateHome>(*outside);
+    if (separate) {
+        separateHome = std::make_unique<SeparateHome>(separate->outside);
         separateHome->install();
     }
 
-    KestrelmoorApp app(AppModel::Environment::production(), &instance);
+    KestrelmoorApp app(
+        separate ? SeparateHome::environment(separate->home) : AppModel::Environment::production(), &instance);
     app.start(arguments);
     return QApplication::exec();
 }

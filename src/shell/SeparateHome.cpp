@@ -1,5 +1,9 @@
 #include "shell/SeparateHome.h"
 
+#include "server/Credentials.h"
+
+#include <QCoreApplication>
+#include <QCoroTask>
 #include <QDesktopServices>
 #include <QDir>
 #include <QProcess>
@@ -27,7 +31,7 @@ QProcessEnvironment SeparateHome::separated(const QProcessEnvironment &outside, 
     return env;
 }
 
-std::optional<QProcessEnvironment> SeparateHome::apply()
+std::optional<SeparateHome::Applied> SeparateHome::apply()
 {
     const QString home = qEnvironmentVariable(variable);
     if (home.isEmpty())
@@ -41,7 +45,33 @@ std::optional<QProcessEnvironment> SeparateHome::apply()
         QDir().mkpath(inside.value(name));
     }
     qunsetenv(variable);
-    return outside;
+    return Applied {outside, QDir::cleanPath(QDir(home).absolutePath())};
+}
+
+QString SeparateHome::credentialService(const QString &home)
+{
+    return QString::fromLatin1(KeychainCredentialStore::defaultService) + u' '
+        + QDir::cleanPath(QDir(home).absolutePath());
+}
+
+AppModel::Environment SeparateHome::environment(const QString &home)
+{
+    AppModel::Environment env = AppModel::Environment::production();
+    env.credentialStore = std::make_shared<KeychainCredentialStore>(credentialService(home));
+    return env;
+}
+
+int SeparateHome::removeSignIn(int argc, char **argv)
+{
+    const QString home = qEnvironmentVariable(variable);
+    if (home.isEmpty()) {
+        std::fprintf(stderr, "kestrelmoor: %s removes the sign-in of the folder named by %s, and none is named\n",
+            removeSignInOption, variable);
+        return 2;
+    }
+    QCoreApplication application(argc, argv);
+    QCoro::waitFor(KeychainCredentialStore(credentialService(home)).remove());
+    return 0;
 }
 
 SeparateHome::SeparateHome(QProcessEnvironment outside, QString opener, QObject *parent)

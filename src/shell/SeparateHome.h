@@ -7,6 +7,12 @@
 // browser above all) gets the person's own environment: a browser started
 // with the separate folders finds neither its profile nor the handler of
 // "kestrelmoor:" links, and the sign-in never comes back.
+//
+// The sign-in of a separate home is a keyring item of its own, named from
+// the folder: a demo never reads the person's everyday sign-in (and so never
+// syncs their real account into the demo's folder), and never replaces it.
+
+#include "model/AppModel.h"
 
 #include <QObject>
 #include <QProcessEnvironment>
@@ -25,10 +31,28 @@ public:
     // data, cache and state folders inside `home`, and the variable gone.
     static QProcessEnvironment separated(const QProcessEnvironment &outside, const QString &home);
 
+    struct Applied {
+        QProcessEnvironment outside; // the environment as it was, without the variable
+        QString home; // the folder's absolute path
+    };
     // When KESTRELMOOR_HOME is set and not empty: applies separated() to this
-    // process (call before the application is made) and returns the
-    // environment it had, without the variable. Otherwise nothing.
-    static std::optional<QProcessEnvironment> apply();
+    // process (call before the application is made) and says what it had.
+    // Otherwise nothing.
+    static std::optional<Applied> apply();
+
+    // The keyring service that keeps the sign-in of `home`: the everyday
+    // one's name and the folder's absolute path.
+    static QString credentialService(const QString &home);
+    // The application's outside pieces in `home`: production's, with the
+    // sign-in kept in the home's own keyring item.
+    static AppModel::Environment environment(const QString &home);
+
+    // The command line option that removes the sign-in of the home named by
+    // KESTRELMOOR_HOME, and nothing else (the end of a demo).
+    static constexpr const char *removeSignInOption = "--remove-home-sign-in";
+    // Runs that option in place of the application; the exit status. Without
+    // KESTRELMOOR_HOME it refuses: the everyday sign-in is never removed so.
+    static int removeSignIn(int argc, char **argv);
 
     // Opens web pages with `opener` (the desktop's xdg-open) in `outside`.
     explicit SeparateHome(

@@ -8,18 +8,20 @@
 //
 // The socket accepts only the user's own processes, one line of at most
 // 8 KiB each, and only the two kinds of message. It reads a few connections
-// at once and closes the rest as they come, so that a flood of them cannot
-// take the process's files; it keeps listening when the process has no file
-// left to accept with, and listens again when its socket file is removed.
+// at once, so that a flood of them cannot take the process's files: a new
+// one takes the place of the oldest that has said nothing yet, so that idle
+// connections never keep a launch from being heard. It keeps listening when
+// the process has no file left to accept with, and listens again (with its
+// lock taken again) when its files are removed.
 
 #include <QLockFile>
 #include <QObject>
-#include <QSet>
 #include <QTimer>
 #include <QUrl>
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QFileSystemWatcher;
 class QLocalSocket;
@@ -30,12 +32,19 @@ class SingleInstance : public QObject {
 
 public:
     static constexpr qsizetype maxMessageBytes = 8 * 1024;
-    // Connections read at once; one more is closed as soon as it is taken.
+    // Connections read at once; one more takes the place of the oldest that
+    // has said nothing, or is closed as soon as it is taken.
     static constexpr int maxOpenConnections = 16;
     static inline const QString activateMessage = QStringLiteral("activate");
 
-    // The user's runtime folder (XDG_RUNTIME_DIR).
+    // The user's runtime folder (XDG_RUNTIME_DIR, else Qt's fallback), or
+    // a private folder of ours when that is missing or not the user's alone.
+    // Empty when neither can be had.
     static QString defaultFolder();
+    // `runtime` when it is a folder of this user's, else the folder
+    // "kestrelmoor-<uid>" in `temp`, made if need be (0700): the one folder
+    // every launch finds again. Empty when that one is not the user's alone.
+    static QString privateFolder(const QString &runtime, const QString &temp);
 
     explicit SingleInstance(QString folder = defaultFolder(), QObject *parent = nullptr);
     ~SingleInstance() override;
@@ -62,6 +71,7 @@ public:
     // receipt; false when none answered in time.
     static bool send(const QString &folder, const QString &message, int timeoutMs = 3000);
 
+    QString folder() const { return m_folder; }
     QString socketPath() const;
     QString lockPath() const;
 
@@ -72,10 +82,18 @@ signals:
     void linkReceived(const QString &link);
 
 private:
+    // Takes the lock file, or clears one that no living process holds and
+    // nobody can read and takes it then.
+    bool takeLock();
+    // Whether the lock file at its name is still the one taken; one that is
+    // gone is taken again. When another process has it, ours is let go.
+    bool keepLock();
     bool listen();
     void stopListening();
-    // Listens again when the socket file is gone (a cleaner of the runtime
-    // folder, a user): later launches find the socket by its name only.
+    // Runs when the folder changes. Listens again when the socket file is
+    // gone (a cleaner of the runtime folder, a user): later launches find
+    // the socket by its name only; and stops listening when another process
+    // has taken the lock meanwhile.
     void checkSocketFile();
     void accept();
     void read(QLocalSocket *socket);
@@ -84,6 +102,9 @@ private:
 
     QString m_folder;
     std::unique_ptr<QLockFile> m_lock;
+    // The lock file as made, to tell it from one that replaced it.
+    quint64 m_lockDevice = 0;
+    quint64 m_lockInode = 0;
     int m_listener = -1;
     // The socket file as made, to tell it from one that replaced it.
     quint64 m_device = 0;
@@ -93,5 +114,6 @@ private:
     QTimer m_resume;
     QFileSystemWatcher *m_watcher = nullptr;
     QTimer m_recheck;
-    QSet<QLocalSocket *> m_open;
+    // In the order they came.
+    std::vector<QLocalSocket *> m_open;
 };

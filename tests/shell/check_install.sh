@@ -38,4 +38,21 @@ for size in 16 22 24 32 48 64 128 256 512; do
   [ "$dims" = "$(printf '%08x%08x' "$size" "$size")" ] || fail "the ${size}px icon is $dims"
 done
 [ -s "$usr/share/icons/hicolor/scalable/apps/kestrelmoor.svg" ] || fail "no scalable icon"
-echo "installed and valid: $(cd "$dest" && find . -type f | wc -l) files"
+files=$(cd "$dest" && find . -type f | wc -l)
+
+# Elsewhere the entry names the program by its path; a path that needs
+# quoting is refused with the reason, rather than named bare (which would
+# start whatever is on the PATH).
+DESTDIR="$dest/plain" cmake --install "$build" --prefix /opt/kestrel >/dev/null
+grep -qx 'Exec=/opt/kestrel/bin/kestrelmoor %u' "$dest/plain/opt/kestrel/share/applications/kestrelmoor.desktop" ||
+  fail "the entry under /opt/kestrel does not name its program by its path"
+if out=$(DESTDIR="$dest/quoted" cmake --install "$build" --prefix "/opt/Kestrel moor" 2>&1); then
+  fail "an install to a prefix that needs quoting went through"
+fi
+case "$out" in
+  *"needs quoting"*) ;;
+  *) fail "an install to a prefix that needs quoting failed without the reason: $out" ;;
+esac
+[ ! -e "$dest/quoted/opt/Kestrel moor/share/applications/kestrelmoor.desktop" ] ||
+  fail "an entry was written for a prefix that needs quoting"
+echo "installed and valid: $files files"
