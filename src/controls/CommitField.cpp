@@ -1,11 +1,18 @@
 #include "controls/CommitField.h"
 
 #include "controls/Beep.h"
+#include "controls/PlainText.h"
+#include "controls/TextFit.h"
 #include "controls/Theme.h"
+#include "domain/ShownText.h"
 
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QToolTip>
 
 #include <cmath>
 #include <limits>
@@ -43,12 +50,15 @@ CommitField::CommitField(QWidget *parent)
 void CommitField::setValue(const QString &value)
 {
     m_value = value;
-    if (!m_editing && text() != value)
+    if (!m_editing && text() != shownText::bounded(value))
         showFromStart(value);
 }
 
-void CommitField::showFromStart(const QString &text)
+void CommitField::showFromStart(const QString &whole)
 {
+    // At rest the field shows a head of a long text: laying out all of a
+    // pasted log would stall the window for what shows as one line.
+    const QString text = shownText::bounded(whole);
     if (this->text() != text)
         setText(text);
     // setText leaves the caret at the end, and the line scrolls to the caret:
@@ -57,6 +67,25 @@ void CommitField::showFromStart(const QString &text)
     // right-to-left text.
     deselect();
     setCursorPosition(0);
+}
+
+QRect CommitField::textArea() const
+{
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    QRect area = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+    area = area.marginsRemoved(textMargins());
+    // The line edit's own margins inside that.
+    return area.adjusted(2, 1, -2, -1);
+}
+
+QString CommitField::shownText() const
+{
+    if (m_editing)
+        return text();
+    const QFontMetricsF metrics(font());
+    return textFit::elided(
+        text(), textArea().width(), [&metrics](const QString &t) { return metrics.horizontalAdvance(t); });
 }
 
 QSize CommitField::sizeHint() const
@@ -87,6 +116,13 @@ bool CommitField::commitText()
 
 bool CommitField::event(QEvent *event)
 {
+    // A text cut at rest shows in the tooltip, unless the field has one of its own.
+    if (event->type() == QEvent::ToolTip && !m_editing && toolTip().isEmpty()) {
+        if (shownText() != m_value && !m_value.isEmpty()) {
+            QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), toolTipText(m_value), this);
+            return true;
+        }
+    }
     // Escape belongs to the field while it edits, not to a window shortcut or a dialog.
     if (event->type() == QEvent::ShortcutOverride && isEscape(static_cast<QKeyEvent *>(event))) {
         event->accept();
@@ -114,11 +150,14 @@ void CommitField::keyPressEvent(QKeyEvent *event)
 
 void CommitField::focusInEvent(QFocusEvent *event)
 {
-    QLineEdit::focusInEvent(event);
     if (!m_editing) {
         m_editing = true;
         m_accepted.reset();
+        // The whole value, before the line edit places the caret or selects.
+        if (text() != m_value)
+            setText(m_value);
     }
+    QLineEdit::focusInEvent(event);
     update();
 }
 
@@ -153,5 +192,16 @@ void CommitField::paintEvent(QPaintEvent *event)
         p.fillPath(well, colorOf(palette::wash3));
         p.strokePath(well, QPen(withOpacity(colorOf(palette::blue), 0.6), 1));
     }
-    QLineEdit::paintEvent(event);
+    const QString shown = shownText();
+    if (m_editing || shown == text()) {
+        QLineEdit::paintEvent(event);
+        return;
+    }
+    // Cut at rest: drawn here with its "…", where the line edit would have
+    // clipped it at the edge with nothing to show it goes on.
+    QPainter p(this);
+    p.setFont(font());
+    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+    const Qt::Alignment horizontal = QStyle::visualAlignment(layoutDirection(), alignment()) & Qt::AlignHorizontal_Mask;
+    p.drawText(textArea(), int(horizontal | Qt::AlignVCenter | Qt::TextSingleLine), shown);
 }

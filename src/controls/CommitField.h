@@ -13,7 +13,10 @@
 // as leaving it.
 //
 // At rest a text longer than the field shows its start (its right end for a
-// right-to-left text); the line scrolls only while it is edited.
+// right-to-left text) cut with "…", and holds only a head of a long one
+// (shownText::bounded); a cut text shows in the tooltip, unless the field
+// has one of its own. The line holds the whole value and scrolls only while
+// it is edited.
 
 #include <QLineEdit>
 
@@ -38,6 +41,11 @@ public:
     // From the moment the field takes the keyboard until the edit closes.
     bool isEditing() const { return m_editing; }
 
+    // What the field shows at rest: its text, cut with "…" (after a whole
+    // word where it can) when it is wider than the field. While it edits,
+    // the text itself.
+    QString shownText() const;
+
     // One line of text and its insets, whatever the style adds.
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -55,6 +63,8 @@ private:
     bool commitText();
     // Shows `text` at rest: from its start, unscrolled.
     void showFromStart(const QString &text);
+    // Where the line edit draws its text.
+    QRect textArea() const;
 
     QString m_value;
     Commit m_commit;

@@ -1,6 +1,7 @@
 #include "controls/PlainText.h"
 
 #include "controls/TextFit.h"
+#include "domain/ShownText.h"
 
 #include <QHelpEvent>
 #include <QPainter>
@@ -16,6 +17,11 @@ PlainLabel::PlainLabel(const QString &text, QWidget *parent)
 {
     setTextFormat(Qt::PlainText);
     setText(text);
+}
+
+void PlainLabel::setText(const QString &text)
+{
+    QLabel::setText(shownText::bounded(text));
 }
 
 void PlainLabel::setMaximumLines(int lines)
@@ -59,8 +65,8 @@ PlainLabel::Lines PlainLabel::breakLines(int width) const
         if (out.texts.size() + 1 == m_maximumLines) {
             // The last line allowed takes the rest of the text, cut with "…" when it does not fit.
             const QString rest = text().mid(line.textStart()).simplified();
-            const QString shown = textFit::elided(
-                rest, width, [&metrics](const QString &t) { return metrics.horizontalAdvance(t); });
+            const QString shown
+                = textFit::elided(rest, width, [&metrics](const QString &t) { return metrics.horizontalAdvance(t); });
             out.cut = shown != rest;
             out.texts.append(shown);
             break;
@@ -165,5 +171,5 @@ void setButtonText(QAbstractButton *button, const QString &text)
 
 QString toolTipText(const QString &text)
 {
-    return Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
+    return Qt::convertFromPlainText(shownText::bounded(text), Qt::WhiteSpaceNormal);
 }

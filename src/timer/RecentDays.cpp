@@ -1,5 +1,7 @@
 #include "timer/RecentDays.h"
 
+#include "domain/ShownText.h"
+
 #include <QHash>
 #include <QtNumeric>
 
@@ -55,7 +57,14 @@ qint64 RecentDays::trackedSeconds(const TimeEntry &entry, qint64 now)
 
 QString RecentDays::groupKey(const TimeEntry &entry)
 {
-    return entry.projectId.value_or(QString()) + u'|' + entry.description.trimmed().toLower();
+    const QString text = entry.description.trimmed().toLower();
+    const QString project = entry.projectId.value_or(QString()) + u'|';
+    // Every group keeps its key: a pasted log would be kept once more in
+    // it. A long text keys by its head, its length and a digest of all of it.
+    if (!shownText::isBounded(text))
+        return project + text;
+    return project + text.left(shownText::shownLength) + u'|' + QString::number(text.size()) + u'|'
+        + QString::number(qHash(text, size_t(0x4b65737472656c)), 16);
 }
 
 std::vector<RecentDays::Day> RecentDays::days(
