@@ -1,7 +1,8 @@
 // What long descriptions cost the application: 20 entries of this week, each
 // with a description of 1 MB (a pasted log, as a server may send it), synced
-// from the fake team server into the application as the executable makes it,
-// then every section shown in turn, then the timer panel opened. Figures: the
+// from the fake team server (in a process of its own) into the application
+// as the executable makes it, then every section shown in turn, then the
+// timer panel opened. Figures: the
 // longest stall of the event loop in each stretch (a 5 ms timer's late
 // arrival) and the resident memory at the end and at its peak. The same run
 // with short descriptions, in a process of its own, gives the app's usual
@@ -11,8 +12,8 @@
 // the number of entries (20). Needs a display (xvfb-run will do).
 
 #include "BenchApp.h"
-#include "BenchServer.h"
 #include "BenchSession.h"
+#include "support/FakeSyncServer.h"
 
 #include "shell/KestrelmoorApp.h"
 #include "shell/MainWindow.h"
@@ -38,6 +39,7 @@
 namespace {
 
 const char *const runArgument = "--run";
+const char *const serveArgument = "--serve";
 
 // Kilobytes of the process's resident memory, now and at its peak.
 struct Resident {
@@ -105,35 +107,59 @@ QString pastedLog(qsizetype bytes, int seed)
     return text;
 }
 
+// The fake team server in a process of its own (its copies of the texts are
+// no part of the app's memory): prints its address and the account, then
+// serves until it is ended.
+int serve(qsizetype bytes, int count)
+{
+    FakeSyncServer server;
+    const FakeSyncServer::Account account = server.addAccount();
+    const qint64 now = server.now();
+    for (int i = 0; i < count; ++i) {
+        TimeEntry e;
+        e.id = uuidV7((now - 86400) * 1000 + i);
+        e.memberId = account.memberId;
+        e.description = pastedLog(bytes, i);
+        e.startAt = now - qint64(i + 1) * 2100;
+        e.endAt = e.startAt + 1800;
+        e.localDate = server.dayKey(e.startAt);
+        e.currency = QStringLiteral("EUR");
+        e.updatedAt = now;
+        server.putEntry(account.orgId, e);
+    }
+    const QStringList words {server.url().toString(), account.token.token, account.token.id, account.orgId,
+        account.userId, account.memberId};
+    std::printf("%s\n", qPrintable(words.join(u' ')));
+    std::fflush(stdout);
+    return QCoreApplication::exec();
+}
+
 // One run in this process; prints "stall <stretch> <ms>" and "rss <now> <peak>".
 int runOnce(qsizetype bytes, int count)
 {
     QTemporaryDir dir;
-    bench::ServerThread server;
+    QProcess server;
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server.start(QCoreApplication::applicationFilePath(),
+        {QString::fromLatin1(serveArgument), QString::number(bytes), QString::number(count)});
+    if (!QTest::qWaitFor([&] { return server.canReadLine() || server.state() == QProcess::NotRunning; }, 120000)
+        || !server.canReadLine()) {
+        std::fprintf(stderr, "the server did not start\n");
+        return 1;
+    }
+    const QStringList words = QString::fromUtf8(server.readLine()).trimmed().split(u' ');
+    if (words.size() != 6) {
+        std::fprintf(stderr, "the server said no account\n");
+        return 1;
+    }
     Credentials credentials = bench::credentials();
-    server.run([&] {
-        const FakeSyncServer::Account account = server.server().addAccount();
-        credentials.server = server.server().url().toString();
-        credentials.token = account.token.token;
-        credentials.tokenId = account.token.id;
-        credentials.orgId = account.orgId;
-        credentials.me.user.id = account.userId;
-        credentials.me.orgs.front().orgId = account.orgId;
-        credentials.me.orgs.front().memberId = account.memberId;
-        const qint64 now = server.server().now();
-        for (int i = 0; i < count; ++i) {
-            TimeEntry e;
-            e.id = uuidV7((now - 86400) * 1000 + i);
-            e.memberId = account.memberId;
-            e.description = pastedLog(bytes, i);
-            e.startAt = now - qint64(i + 1) * 2100;
-            e.endAt = e.startAt + 1800;
-            e.localDate = server.server().dayKey(e.startAt);
-            e.currency = QStringLiteral("EUR");
-            e.updatedAt = now;
-            server.server().putEntry(account.orgId, e);
-        }
-    });
+    credentials.server = words[0];
+    credentials.token = words[1];
+    credentials.tokenId = words[2];
+    credentials.orgId = words[3];
+    credentials.me.user.id = words[4];
+    credentials.me.orgs.front().orgId = words[3];
+    credentials.me.orgs.front().memberId = words[5];
     SingleInstance instance(bench::runtimeFolder(dir));
     instance.claim();
     AppModel::Environment environment = bench::environment(dir.path(), credentials);
@@ -147,14 +173,17 @@ int runOnce(qsizetype bytes, int count)
     kestrelmoor.start({});
     watch.start();
     AppModel &model = kestrelmoor.model();
+    // Counted, not read: reading the texts here would stall the loop measured.
     const auto stored = [&] {
-        return model.db()
-            ? model.db()->read([&](Db &db) { return EntryStore::recentEntries(db, model.memberId(), count); }).size()
-            : size_t(0);
+        if (!model.db())
+            return qint64(0);
+        return model.db()->read([](Db &db) {
+            Query q = db.query("SELECT COUNT(*) FROM timeEntry WHERE deletedAt IS NULL");
+            return q.next() ? q.get<qint64>(0) : qint64(0);
+        });
     };
     const bool synced = QTest::qWaitFor(
-        [&] { return kestrelmoor.window().signedInWindow() && model.liveConnected() && stored() >= size_t(count); },
-        120000);
+        [&] { return kestrelmoor.window().signedInWindow() && model.liveConnected() && stored() >= count; }, 120000);
     if (!synced) {
         std::fprintf(stderr, "the app did not sync: window %d, live %d, %d entries, %s\n",
             int(kestrelmoor.window().signedInWindow() != nullptr), int(model.liveConnected()), int(stored()),
@@ -182,6 +211,8 @@ int runOnce(qsizetype bytes, int count)
     std::printf("rss %lld %lld\n", qlonglong(r.now), qlonglong(r.peak));
     std::fflush(stdout);
     model.teardown();
+    server.kill();
+    server.waitForFinished();
     return 0;
 }
 
@@ -219,6 +250,8 @@ int main(int argc, char **argv)
     QLocale::setDefault(QLocale(QStringLiteral("en_US")));
     if (argc > 3 && std::strcmp(argv[1], runArgument) == 0)
         return runOnce(std::atoll(argv[2]), std::atoi(argv[3]));
+    if (argc > 3 && std::strcmp(argv[1], serveArgument) == 0)
+        return serve(std::atoll(argv[2]), std::atoi(argv[3]));
 
     const qsizetype bytes = argc > 1 ? std::max(1LL, std::atoll(argv[1])) : 1024 * 1024;
     const int count = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20;

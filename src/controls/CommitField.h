@@ -13,10 +13,10 @@
 // as leaving it.
 //
 // At rest a text longer than the field shows its start (its right end for a
-// right-to-left text) cut with "…", and holds only a head of a long one
-// (shownText::bounded); a cut text shows in the tooltip, unless the field
-// has one of its own. The line holds the whole value and scrolls only while
-// it is edited.
+// right-to-left text) cut with "…" (text() is what shows), and only a head
+// of a long one is laid out (shownText::bounded); a cut text shows whole in
+// the tooltip, unless the field has one of its own. The line holds the
+// whole text and scrolls only while it is edited.
 
 #include <QLineEdit>
 
@@ -41,11 +41,6 @@ public:
     // From the moment the field takes the keyboard until the edit closes.
     bool isEditing() const { return m_editing; }
 
-    // What the field shows at rest: its text, cut with "…" (after a whole
-    // word where it can) when it is wider than the field. While it edits,
-    // the text itself.
-    QString shownText() const;
-
     // One line of text and its insets, whatever the style adds.
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -67,6 +62,11 @@ private:
     QRect textArea() const;
 
     QString m_value;
+    // The whole text shown at rest (the value, or what was typed until the
+    // host answers); the line holds its head, cut to the field.
+    QString m_restSource;
+    // The width it was cut for; -1 when it was not cut (hidden).
+    int m_restWidth = -1;
     Commit m_commit;
     bool m_editing = false;
     // The text Return had accepted in this edit.

@@ -7,7 +7,8 @@ namespace ShellSettings {
 std::optional<QString> readText(const QSettings &settings, const QString &key, qsizetype longest)
 {
     const QVariant value = settings.value(key);
-    if (value.typeId() != QMetaType::QString)
+    // A text, or an address stored as one.
+    if (value.typeId() != QMetaType::QString && value.typeId() != QMetaType::QUrl)
         return std::nullopt;
     QString text = value.toString();
     if (text.size() > longest)

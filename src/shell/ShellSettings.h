@@ -34,8 +34,8 @@ inline constexpr qint64 mostIdleMinutes = 7 * 24 * 60;
 // damaged file) is not used, and the file keeps it.
 inline constexpr qsizetype longestAddress = 4096;
 
-// A stored text of at most `longest` characters; absent when missing, when
-// not one text (a list, a number) or when longer.
+// A stored text (or address) of at most `longest` characters; absent when
+// missing, when not one text (a list, bytes) or when longer.
 std::optional<QString> readText(const QSettings &settings, const QString &key, qsizetype longest);
 
 // "lastServer", the address last typed; empty unless readText() takes it.

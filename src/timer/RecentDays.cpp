@@ -57,13 +57,15 @@ qint64 RecentDays::trackedSeconds(const TimeEntry &entry, qint64 now)
 
 QString RecentDays::groupKey(const TimeEntry &entry)
 {
-    const QString text = entry.description.trimmed().toLower();
+    const QStringView text = QStringView(entry.description).trimmed();
     const QString project = entry.projectId.value_or(QString()) + u'|';
-    // Every group keeps its key: a pasted log would be kept once more in
-    // it. A long text keys by its head, its length and a digest of all of it.
-    if (!shownText::isBounded(text))
-        return project + text;
-    return project + text.left(shownText::shownLength) + u'|' + QString::number(text.size()) + u'|'
+    if (text.size() <= shownText::shownLength)
+        return project + text.toString().toLower();
+    // Every group keeps its key, and the lists work the keys out again at
+    // every change: a pasted log would be kept once more in each and folded
+    // each time. A long text keys by its head (case ignored), its length and
+    // a digest of all of it (case kept past the head).
+    return project + text.left(shownText::shownLength).toString().toLower() + u'|' + QString::number(text.size()) + u'|'
         + QString::number(qHash(text, size_t(0x4b65737472656c)), 16);
 }
 
