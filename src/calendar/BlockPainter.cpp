@@ -4,6 +4,7 @@
 #include "controls/Glass.h"
 #include "controls/Icons.h"
 #include "controls/Theme.h"
+#include "domain/ShownText.h"
 
 #include <QFontMetricsF>
 #include <QHash>
@@ -78,9 +79,12 @@ size_t qHash(const LaidKey &key, size_t seed = 0)
     return qHashMulti(seed, key.text, quintptr(key.type), key.width, key.maxLines);
 }
 
-std::shared_ptr<const Laid> laidOut(const QString &raw, const Type &type, double width, int maxLines)
+std::shared_ptr<const Laid> laidOut(const QString &whole, const Type &type, double width, int maxLines)
 {
     static QHash<LaidKey, std::shared_ptr<const Laid>> cache;
+    // A block shows a few lines: a head of a long text is all it lays out,
+    // and all the cache keeps.
+    const QString raw = shownText::bounded(whole);
     const LaidKey key {raw, &type, int(std::lround(width * 10)), maxLines};
     if (const auto it = cache.constFind(key); it != cache.cend())
         return *it;
@@ -488,8 +492,10 @@ QSet<QByteArray> &blocksSeen()
     return seen;
 }
 
-void appendText(QByteArray &key, const QString &text)
+void appendText(QByteArray &key, const QString &whole)
 {
+    // What is drawn of it: a head of a long text.
+    const QString text = shownText::bounded(whole);
     key.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
     key.append('\0');
     key.append('\0');

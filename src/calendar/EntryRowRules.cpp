@@ -4,6 +4,7 @@
 #include "controls/Shortcuts.h"
 #include "domain/ClockTexts.h"
 #include "domain/Durations.h"
+#include "domain/ShownText.h"
 #include "model/AppModel.h"
 
 #include <QtNumeric>
@@ -174,8 +175,8 @@ QString trashHelp(const TimeEntry &entry)
 
 QString accessibilityLabel(const TimeEntry &entry, const Catalog &catalog)
 {
-    return (entry.description.isEmpty() ? QStringLiteral("Entry") : entry.description) + QStringLiteral(", ")
-        + catalog.projectLabel(entry.projectId);
+    return (entry.description.isEmpty() ? QStringLiteral("Entry") : shownText::bounded(entry.description))
+        + QStringLiteral(", ") + catalog.projectLabel(entry.projectId);
 }
 
 } // namespace EntryRowRules

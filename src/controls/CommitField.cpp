@@ -1,11 +1,18 @@
 #include "controls/CommitField.h"
 
 #include "controls/Beep.h"
+#include "controls/PlainText.h"
+#include "controls/TextFit.h"
 #include "controls/Theme.h"
+#include "domain/ShownText.h"
 
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QToolTip>
 
 #include <cmath>
 #include <limits>
@@ -43,12 +50,25 @@ CommitField::CommitField(QWidget *parent)
 void CommitField::setValue(const QString &value)
 {
     m_value = value;
-    if (!m_editing && text() != value)
+    if (!m_editing && value != m_restSource)
         showFromStart(value);
 }
 
-void CommitField::showFromStart(const QString &text)
+void CommitField::showFromStart(const QString &whole)
 {
+    m_restSource = whole;
+    // At rest the line holds what it shows: a head of a long text (laying
+    // out all of a pasted log would stall the window for one line), cut
+    // with "…" where the field is too narrow, where the line edit would
+    // clip it at the edge with nothing to show it goes on.
+    QString text = shownText::bounded(whole);
+    m_restWidth = -1;
+    if (isVisible()) {
+        m_restWidth = textArea().width();
+        const QFontMetricsF metrics(font());
+        text = textFit::elided(
+            text, m_restWidth - 1, [&metrics](const QString &t) { return metrics.horizontalAdvance(t); });
+    }
     if (this->text() != text)
         setText(text);
     // setText leaves the caret at the end, and the line scrolls to the caret:
@@ -57,6 +77,16 @@ void CommitField::showFromStart(const QString &text)
     // right-to-left text.
     deselect();
     setCursorPosition(0);
+}
+
+QRect CommitField::textArea() const
+{
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    QRect area = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+    area = area.marginsRemoved(textMargins());
+    // The line edit's own margins inside that.
+    return area.adjusted(2, 1, -2, -1);
 }
 
 QSize CommitField::sizeHint() const
@@ -87,6 +117,19 @@ bool CommitField::commitText()
 
 bool CommitField::event(QEvent *event)
 {
+    // A text cut at rest shows in the tooltip, unless the field has one of its own.
+    if (event->type() == QEvent::ToolTip && !m_editing && toolTip().isEmpty() && text() != m_restSource) {
+        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), toolTipText(m_restSource), this);
+        return true;
+    }
+    // The room or the font changed: cut again what shows at rest.
+    if (!m_editing
+        && (event->type() == QEvent::Resize || event->type() == QEvent::Show || event->type() == QEvent::FontChange
+            || event->type() == QEvent::StyleChange)) {
+        const bool handled = QLineEdit::event(event);
+        showFromStart(m_restSource);
+        return handled;
+    }
     // Escape belongs to the field while it edits, not to a window shortcut or a dialog.
     if (event->type() == QEvent::ShortcutOverride && isEscape(static_cast<QKeyEvent *>(event))) {
         event->accept();
@@ -114,11 +157,14 @@ void CommitField::keyPressEvent(QKeyEvent *event)
 
 void CommitField::focusInEvent(QFocusEvent *event)
 {
-    QLineEdit::focusInEvent(event);
     if (!m_editing) {
         m_editing = true;
         m_accepted.reset();
+        // The whole text, before the line edit places the caret or selects.
+        if (text() != m_restSource)
+            setText(m_restSource);
     }
+    QLineEdit::focusInEvent(event);
     update();
 }
 
@@ -153,5 +199,8 @@ void CommitField::paintEvent(QPaintEvent *event)
         p.fillPath(well, colorOf(palette::wash3));
         p.strokePath(well, QPen(withOpacity(colorOf(palette::blue), 0.6), 1));
     }
+    // Cut for the room it has now: a hidden field could not know it.
+    if (!m_editing && m_restWidth != textArea().width())
+        showFromStart(m_restSource);
     QLineEdit::paintEvent(event);
 }

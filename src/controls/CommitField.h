@@ -13,7 +13,10 @@
 // as leaving it.
 //
 // At rest a text longer than the field shows its start (its right end for a
-// right-to-left text); the line scrolls only while it is edited.
+// right-to-left text) cut with "…" (text() is what shows), and only a head
+// of a long one is laid out (shownText::bounded); a cut text shows whole in
+// the tooltip, unless the field has one of its own. The line holds the
+// whole text and scrolls only while it is edited.
 
 #include <QLineEdit>
 
@@ -55,8 +58,15 @@ private:
     bool commitText();
     // Shows `text` at rest: from its start, unscrolled.
     void showFromStart(const QString &text);
+    // Where the line edit draws its text.
+    QRect textArea() const;
 
     QString m_value;
+    // The whole text shown at rest (the value, or what was typed until the
+    // host answers); the line holds its head, cut to the field.
+    QString m_restSource;
+    // The width it was cut for; -1 when it was not cut (hidden).
+    int m_restWidth = -1;
     Commit m_commit;
     bool m_editing = false;
     // The text Return had accepted in this edit.

@@ -6,6 +6,7 @@
 #include "controls/ProjectDot.h"
 #include "controls/ProjectPicker.h"
 #include "controls/Theme.h"
+#include "domain/ShownText.h"
 #include "model/AppModel.h"
 
 #include <QMenu>
@@ -99,7 +100,7 @@ void ProjectButton::paintEvent(QPaintEvent *)
     p.setFont(font());
     p.setPen(color);
     p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-        fontMetrics().elidedText(label(), Qt::ElideRight, text.width()));
+        fontMetrics().elidedText(shownText::bounded(label()), Qt::ElideRight, text.width()));
 }
 
 void ProjectButton::toggle()
@@ -176,7 +177,7 @@ void EntryMenuButton::paintEvent(QPaintEvent *)
     p.setFont(font());
     p.setPen(color);
     p.drawText(words, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-        fontMetrics().elidedText(text(), Qt::ElideRight, words.width()));
+        fontMetrics().elidedText(shownText::bounded(text()), Qt::ElideRight, words.width()));
 }
 
 // ---- task menu ----

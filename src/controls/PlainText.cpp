@@ -1,6 +1,7 @@
 #include "controls/PlainText.h"
 
 #include "controls/TextFit.h"
+#include "domain/ShownText.h"
 
 #include <QHelpEvent>
 #include <QPainter>
@@ -16,6 +17,11 @@ PlainLabel::PlainLabel(const QString &text, QWidget *parent)
 {
     setTextFormat(Qt::PlainText);
     setText(text);
+}
+
+void PlainLabel::setText(const QString &text)
+{
+    QLabel::setText(shownText::bounded(text));
 }
 
 void PlainLabel::setMaximumLines(int lines)
@@ -174,5 +180,5 @@ void setButtonText(QAbstractButton *button, const QString &text)
 
 QString toolTipText(const QString &text)
 {
-    return Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
+    return Qt::convertFromPlainText(shownText::bounded(text), Qt::WhiteSpaceNormal);
 }

@@ -20,6 +20,10 @@ class PlainLabel : public QLabel {
 public:
     explicit PlainLabel(const QString &text = QString(), QWidget *parent = nullptr);
 
+    // Keeps a head of a long text (shownText::bounded): a label shows a few
+    // lines at most, and laying out megabytes would stall the window.
+    void setText(const QString &text);
+
     // 0 (the default): no limit and no wrapping beyond QLabel's own.
     void setMaximumLines(int lines);
     int maximumLines() const { return m_maximumLines; }
@@ -71,4 +75,5 @@ void setButtonText(QAbstractButton *button, const QString &text);
 
 // A data text as a tooltip: marked up as an escaped paragraph, so that
 // "<b>" and "&amp;" show as typed (a tooltip guesses rich text by itself).
+// A long text shows as its head (shownText::bounded).
 QString toolTipText(const QString &text);

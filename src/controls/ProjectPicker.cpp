@@ -6,6 +6,7 @@
 #include "controls/ProjectDot.h"
 #include "controls/RowListArea.h"
 #include "controls/Theme.h"
+#include "domain/ShownText.h"
 #include "model/AppModel.h"
 
 #include <QKeyEvent>
@@ -160,7 +161,7 @@ private:
         p.setPen(colorOf(palette::textTertiary));
         const QRect text = rect.adjusted(headerInset, 10, -headerInset, -3);
         p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-            QFontMetrics(font).elidedText(title, Qt::ElideRight, text.width()));
+            QFontMetrics(font).elidedText(shownText::bounded(title), Qt::ElideRight, text.width()));
     }
 
     void paintItem(QPainter &p, const QRect &rect, const ProjectPickerItem &item, bool highlighted) const
@@ -210,7 +211,7 @@ private:
             p.setFont(nameFont());
             p.setPen(colorOf(palette::textPrimary));
             p.drawText(QRectF(x, row.top(), width, row.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                nameMetrics.elidedText(project.name, Qt::ElideRight, width));
+                nameMetrics.elidedText(shownText::bounded(project.name), Qt::ElideRight, width));
             return;
         }
         const QFont clientFont = uiFont(11);
@@ -220,11 +221,12 @@ private:
         p.setFont(nameFont());
         p.setPen(colorOf(palette::textPrimary));
         p.drawText(QRectF(x, top, width, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-            nameMetrics.elidedText(project.name, Qt::ElideRight, width));
+            nameMetrics.elidedText(shownText::bounded(project.name), Qt::ElideRight, width));
         p.setFont(clientFont);
         p.setPen(colorOf(palette::textTertiary));
         p.drawText(QRectF(x, top + nameMetrics.height() + 1, width, clientMetrics.height()),
-            Qt::AlignLeft | Qt::AlignVCenter, clientMetrics.elidedText(*item.client, Qt::ElideRight, width));
+            Qt::AlignLeft | Qt::AlignVCenter,
+            clientMetrics.elidedText(shownText::bounded(*item.client), Qt::ElideRight, width));
     }
 
     ProjectPicker *m_picker;

@@ -8,6 +8,7 @@
 #include "controls/RowListArea.h"
 #include "controls/SuggestionLayout.h"
 #include "controls/Theme.h"
+#include "domain/ShownText.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -48,7 +49,7 @@ qreal drawLine(
     if (width <= 0 || text.isEmpty())
         return x;
     const QFontMetricsF metrics(font);
-    const QString shown = metrics.elidedText(text, Qt::ElideRight, width);
+    const QString shown = metrics.elidedText(shownText::bounded(text), Qt::ElideRight, width);
     p.setFont(font);
     p.setPen(color);
     p.drawText(QRectF(x, row.top(), width, row.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);

@@ -1,5 +1,6 @@
 #include "controls/TextFit.h"
 
+#include "domain/ShownText.h"
 #include "domain/Unicode.h"
 
 #include <vector>
@@ -26,12 +27,15 @@ QString headBefore(const QString &text, qsizetype end)
 
 bool isCut(const QString &text, qreal width, const Measure &measure)
 {
-    return measure(text) > width;
+    return shownText::isBounded(text) || measure(text) > width;
 }
 
-QString elided(const QString &text, qreal width, const Measure &measure)
+QString elided(const QString &whole, qreal width, const Measure &measure)
 {
-    if (!isCut(text, width, measure))
+    // No line shows more than this head: measuring all of a long text
+    // would cost what laying it out does.
+    const QString text = shownText::bounded(whole);
+    if (measure(text) <= width)
         return text;
     const QString dots(ellipsis);
     const auto fits = [&](const QString &head) { return measure(head + dots) <= width; };

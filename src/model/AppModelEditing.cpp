@@ -12,9 +12,6 @@
 
 namespace {
 
-// The longest entry there can be: 31 days, exactly, is still allowed.
-constexpr qint64 longestEntrySeconds = 2678400;
-
 // A task stays with an entry only when it belongs to the entry's project; a
 // task the catalog does not know stays only on an entry without a project.
 bool taskFits(const Catalog &catalog, const QString &taskId, const std::optional<QString> &projectId)

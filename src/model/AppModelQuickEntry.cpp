@@ -5,6 +5,7 @@
 
 #include "domain/ClockTexts.h"
 #include "domain/QuickEntry.h"
+#include "domain/ShownText.h"
 #include "model/EditRefused.h"
 #include "model/UndoManager.h"
 #include "store/EntryStore.h"
@@ -73,6 +74,12 @@ QCoro::Task<bool> AppModel::commitQuickEntryIn(
     if (!model)
         co_return false;
     const QuickEntry parsed = QuickEntry::parse(line);
+    // Refused as an entry's own edit refuses it, before a tag is created or
+    // anything stored: the server would refuse it after it was logged.
+    if (parsed.seconds && *parsed.seconds > longestEntrySeconds) {
+        model->showNotice(Refusal::tooLong());
+        co_return false;
+    }
 
     std::optional<StartChoice> choice;
     if (!parsed.seconds && !model->m_running) {
@@ -288,7 +295,7 @@ QString AppModel::overlapSuffix(const std::vector<TimeEntry> &entries) const
     const TimeEntry &entry = entries.front();
     QString name;
     if (!entry.description.isEmpty())
-        name = entry.description;
+        name = shownText::bounded(entry.description);
     else if (entry.projectId)
         name = m_catalog.projectLabel(entry.projectId);
     else

@@ -5,6 +5,7 @@
 
 #include "domain/CalendarMath.h"
 #include "domain/ClockTexts.h"
+#include "domain/ShownText.h"
 #include "model/EditRefused.h"
 #include "model/UndoManager.h"
 #include "store/EntryStore.h"
@@ -128,8 +129,9 @@ void AppModel::deleteEntry(const TimeEntry &entry, UndoManager *undoManager)
     if (!performWrite([&](Db &db) { deleteUnlessLocked(db, entry.id, now); }))
         return;
 
-    const QString label = entry.description.isEmpty() ? QStringLiteral("the entry")
-                                                      : QStringLiteral("\u201C") + entry.description + u'\u201D';
+    const QString label = entry.description.isEmpty()
+        ? QStringLiteral("the entry")
+        : QStringLiteral("\u201C") + shownText::bounded(entry.description) + u'\u201D';
     const auto token = std::make_shared<UndoToken>();
     const auto restore = [model = QPointer<AppModel>(this), generation = m_generation, entry, token] {
         // Never into another session's database (after a sign-in to another

@@ -21,6 +21,9 @@ private:
     QString m_sentence;
 };
 
+// The longest entry there can be: 31 days, exactly, is still allowed.
+inline constexpr qint64 longestEntrySeconds = 2678400;
+
 namespace Refusal {
 inline QString endBeforeStart()
 {

@@ -20,10 +20,18 @@ void UndoManager::registerUndo(Target target, Handler handler)
     }
     // A new edit: what was undone before it can no longer be redone.
     m_redo.clear();
-    m_undo.push_back({QString(), {}});
-    m_undo.back().actions.push_back({std::move(target), std::move(handler)});
+    Step step;
+    step.actions.push_back({std::move(target), std::move(handler)});
+    push(m_undo, std::move(step));
     m_last = Last::Undo;
     emit changed();
+}
+
+void UndoManager::push(std::vector<Step> &steps, Step step)
+{
+    if (steps.size() >= depthLimit)
+        steps.erase(steps.begin(), steps.begin() + qsizetype(steps.size() - depthLimit + 1));
+    steps.push_back(std::move(step));
 }
 
 void UndoManager::setActionName(const QString &name)
@@ -98,7 +106,7 @@ void UndoManager::run(std::vector<Step> &from, std::vector<Step> &to, State stat
         it->handler();
 
     if (!reverse.actions.empty())
-        to.push_back(std::move(reverse));
+        push(to, std::move(reverse));
     emit changed();
 }
 

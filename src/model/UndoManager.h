@@ -27,6 +27,11 @@ public:
     using Target = std::shared_ptr<const void>;
     using Handler = std::function<void()>;
 
+    // The steps kept on each stack: more than a person takes back by hand,
+    // so that a long day of editing does not keep every edit's snapshot.
+    // The oldest step goes first.
+    static constexpr size_t depthLimit = 200;
+
     explicit UndoManager(QObject *parent = nullptr);
     ~UndoManager() override;
 
@@ -38,6 +43,8 @@ public:
 
     bool canUndo() const { return !m_undo.empty(); }
     bool canRedo() const { return !m_redo.empty(); }
+    size_t undoDepth() const { return m_undo.size(); }
+    size_t redoDepth() const { return m_redo.size(); }
     // The name of the step undo() or redo() would run; empty when there is none.
     QString undoActionName() const;
     QString redoActionName() const;
@@ -73,6 +80,7 @@ private:
     enum class State { Idle, Undoing, Redoing };
 
     void run(std::vector<Step> &from, std::vector<Step> &to, State state);
+    static void push(std::vector<Step> &steps, Step step);
 
     std::vector<Step> m_undo;
     std::vector<Step> m_redo;

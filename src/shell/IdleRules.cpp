@@ -2,6 +2,7 @@
 
 #include "domain/ClockTexts.h"
 #include "domain/Durations.h"
+#include "domain/ShownText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,7 +63,8 @@ std::optional<IdleSpan> IdleTracker::span(const std::optional<TimeEntry> &runnin
 
 IdleAlert idleAlert(const IdleSpan &span, const TimeEntry &entry, const Days &days, const Catalog &catalog)
 {
-    const QString what = entry.description.isEmpty() ? catalog.projectLabel(entry.projectId) : entry.description;
+    const QString what
+        = entry.description.isEmpty() ? catalog.projectLabel(entry.projectId) : shownText::bounded(entry.description);
     return IdleAlert {
         QStringLiteral("You were away for ") + formatDuration(span.to - span.from),
         QStringLiteral("Since %1, while the timer ran on \u201c%2\u201d. What should happen to that time?")

@@ -53,6 +53,52 @@ QString entryText(const QString &executable)
         .arg(quoteExecArgument(executable));
 }
 
+QString launcherPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/kestrelmoor-launcher/kestrelmoor");
+}
+
+QString launcherText(const QString &executable)
+{
+    // In single quotes the shell takes every byte as it is but "'" itself.
+    QString escaped = executable;
+    escaped.replace(u'\'', QStringLiteral("'\\''"));
+    return QStringLiteral("#!/bin/sh\n"
+                          "# Starts the Kestrelmoor that install-desktop-entry was given; its\n"
+                          "# path needs quoting, which not every reader of a desktop entry honours.\n"
+                          "exec '%1' \"$@\"\n")
+        .arg(escaped);
+}
+
+namespace {
+
+// Writes the launcher for `executable` unless it is there already.
+std::optional<QString> writeLauncher(const QString &executable)
+{
+    const QString path = launcherPath();
+    if (path.contains(u'%'))
+        return QStringLiteral("Couldn't write a launcher for %1: %2 holds a \"%\" too.").arg(executable, path);
+    const QByteArray text = launcherText(executable).toUtf8();
+    QFile current(path);
+    if (current.open(QIODevice::ReadOnly) && current.readAll() == text && (current.permissions() & QFile::ExeOwner))
+        return std::nullopt;
+    current.close();
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return QStringLiteral("Couldn't create the folder %1.").arg(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    file.write(text);
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+        | QFile::ReadOther | QFile::ExeOther);
+    if (!file.commit())
+        return file.errorString();
+    return std::nullopt;
+}
+
+} // namespace
+
 bool isEnabled()
 {
     QFile file(entryPath());
@@ -90,12 +136,18 @@ std::optional<QString> setEnabled(bool enabled, const QString &executable)
             return std::nullopt;
         return file.errorString();
     }
+    QString command = executable;
+    if (executable.contains(u'%')) {
+        if (const std::optional<QString> failure = writeLauncher(executable))
+            return failure;
+        command = launcherPath();
+    }
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return QStringLiteral("Couldn't create the folder %1.").arg(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString();
-    file.write(entryText(executable).toUtf8());
+    file.write(entryText(command).toUtf8());
     if (!file.commit())
         return file.errorString();
     return std::nullopt;

@@ -1,6 +1,7 @@
 #include "shell/ShellDialogs.h"
 
 #include "controls/ThinScrollBar.h"
+#include "shell/UpdateFeed.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -133,11 +134,12 @@ QMessageBox *showUpdateResult(const UpdateCheck &result, const QString &currentV
     switch (result.kind) {
     case UpdateCheck::Kind::Available: {
         box = plainMessageBox(QMessageBox::Information, QStringLiteral("Software Update"),
-            QStringLiteral("Kestrelmoor %1 is available. You have %2.").arg(result.release.version, currentVersion),
+            QStringLiteral("Kestrelmoor %1 is available. You have %2.")
+                .arg(UpdateFeed::shownVersion(result.release.version), currentVersion),
             QString(), parent);
         // The feed's address is only ever opened in the browser, and only
-        // when it is https: nothing is downloaded or run here.
-        if (result.release.url.isValid() && result.release.url.scheme() == QLatin1String("https")) {
+        // when it is https without a user part: nothing is downloaded or run here.
+        if (UpdateFeed::isOfferedPage(result.release.url)) {
             QPushButton *download = box->addButton(QStringLiteral("Download\u2026"), QMessageBox::AcceptRole);
             box->setDefaultButton(download);
             const QUrl url = result.release.url;

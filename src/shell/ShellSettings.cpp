@@ -4,6 +4,28 @@
 
 namespace ShellSettings {
 
+std::optional<QString> readText(const QSettings &settings, const QString &key, qsizetype longest)
+{
+    const QVariant value = settings.value(key);
+    // A text, or an address stored as one.
+    if (value.typeId() != QMetaType::QString && value.typeId() != QMetaType::QUrl)
+        return std::nullopt;
+    QString text = value.toString();
+    if (text.size() > longest)
+        return std::nullopt;
+    return text;
+}
+
+QString lastServerText(const QSettings &settings)
+{
+    return readText(settings, lastServer, longestAddress).value_or(QString());
+}
+
+QString updateFeedText(const QSettings &settings)
+{
+    return readText(settings, updateFeedURL, longestAddress).value_or(QString());
+}
+
 bool readFlag(const QSettings &settings, const QString &key, bool fallback)
 {
     const QVariant value = settings.value(key);

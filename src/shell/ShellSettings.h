@@ -8,6 +8,8 @@
 #include <QSettings>
 #include <QString>
 
+#include <optional>
+
 namespace ShellSettings {
 
 inline const QString appearance = QStringLiteral("appearance");
@@ -26,6 +28,20 @@ inline constexpr int defaultIdleMinutes = 10;
 inline constexpr int fewestIdleMinutes = 1;
 inline constexpr int mostIdleMinutesShown = 120;
 inline constexpr qint64 mostIdleMinutes = 7 * 24 * 60;
+
+// The longest address read back from "lastServer" or "updateFeedURL":
+// longer than any address a browser or a server takes. A longer value (a
+// damaged file) is not used, and the file keeps it.
+inline constexpr qsizetype longestAddress = 4096;
+
+// A stored text (or address) of at most `longest` characters; absent when
+// missing, when not one text (a list, bytes) or when longer.
+std::optional<QString> readText(const QSettings &settings, const QString &key, qsizetype longest);
+
+// "lastServer", the address last typed; empty unless readText() takes it.
+QString lastServerText(const QSettings &settings);
+// "updateFeedURL", the same way.
+QString updateFeedText(const QSettings &settings);
 
 // A stored Boolean: a Boolean value, or the text "true" or "false" in any
 // case. Missing or anything else gives `fallback`.

@@ -7,7 +7,7 @@ SignInController::SignInController(AppModel *model, QObject *parent)
     : QObject(parent)
     , m_model(model)
 {
-    m_flow.server = model->environment().settings->value(ShellSettings::lastServer).toString();
+    m_flow.server = ShellSettings::lastServerText(*model->environment().settings);
     connect(model, &AppModel::pendingServerChanged, this, &SignInController::takePendingServer);
     connect(model, &AppModel::sessionEndedChanged, this, &SignInController::changed);
     takePendingServer();

@@ -1,5 +1,7 @@
 #include "shell/UpdateFeed.h"
 
+#include "domain/ShownText.h"
+
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -93,13 +95,34 @@ std::optional<UpdateRelease> parse(const QByteArray &body, QString *error)
         return fail(QStringLiteral("The update feed names no version this app can read."));
 
     UpdateRelease release;
-    release.version = version.toString().trimmed();
+    release.version = shownVersion(version.toString());
     release.notes = feed.value(QStringLiteral("notes")).toString();
     // Only a secure page is ever opened for the person.
     const QUrl url(feed.value(QStringLiteral("url")).toString(), QUrl::StrictMode);
-    if (url.isValid() && url.scheme() == QStringLiteral("https") && !url.host().isEmpty())
+    if (isOfferedPage(url))
         release.url = url;
     return release;
+}
+
+QString shownVersion(const QString &version)
+{
+    // Build metadata is no part of the version as compared, and may hold
+    // anything: lines by the thousand, direction overrides.
+    QString shown = version.trimmed().section(u'+', 0, 0);
+    // A version the parser took is digits, letters, dots and hyphens; one
+    // made otherwise loses whatever is not plain.
+    shown.removeIf([](QChar c) {
+        return c.category() == QChar::Other_Format || c.category() == QChar::Other_Control || c.isSpace();
+    });
+    return shownText::bounded(shown, shownVersionLength);
+}
+
+bool isOfferedPage(const QUrl &url)
+{
+    // A user part is refused as connect links refuse it:
+    // "https://trusted.example@elsewhere" reads as the one and opens the other.
+    return url.isValid() && url.scheme() == QStringLiteral("https") && !url.host().isEmpty() && url.userInfo().isEmpty()
+        && !url.authority(QUrl::FullyEncoded).contains(u'@');
 }
 
 bool isAcceptableFeedURL(const QUrl &url)

@@ -39,7 +39,7 @@ Updater::~Updater()
 
 QUrl Updater::feedURL() const
 {
-    const QUrl url(m_settings->value(ShellSettings::updateFeedURL).toString().trimmed(), QUrl::StrictMode);
+    const QUrl url(ShellSettings::updateFeedText(*m_settings).trimmed(), QUrl::StrictMode);
     return UpdateFeed::isAcceptableFeedURL(url) ? url : QUrl();
 }
 

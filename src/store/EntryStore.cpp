@@ -3,6 +3,9 @@
 #include "domain/Unicode.h"
 #include "store/LocalDatabase.h"
 
+#include <QHash>
+#include <QMutex>
+
 #include <algorithm>
 
 namespace {
@@ -50,13 +53,57 @@ PendingChange newPendingChange(Db &db, const QString &entryId, const std::option
     return change;
 }
 
+// Descriptions longer than this are kept once for all readers; shorter
+// ones cost less than looking them up.
+constexpr qsizetype sharedLength = 4096;
+
+// Every observation of entries reads its rows afresh, each with texts of its
+// own: the day, the week, the calendar, the recent days and the timer panel
+// would each keep a pasted log of megabytes again, and every refresh after a
+// write would read it once more per view. A long description read takes the
+// copy read before when the text is the same; a copy no reader holds any
+// more is let go. Reads run on several threads.
+void shareDescription(TimeEntry &entry)
+{
+    if (entry.description.size() <= sharedLength)
+        return;
+    static QMutex mutex;
+    static QHash<QString, QString> held; // by entry id
+    const QMutexLocker lock(&mutex);
+    for (auto it = held.begin(); it != held.end();) {
+        if (it->isDetached() && it.key() != entry.id)
+            it = held.erase(it);
+        else
+            ++it;
+    }
+    QString &kept = held[entry.id];
+    if (kept == entry.description)
+        entry.description = kept;
+    else
+        kept = entry.description;
+}
+
+template <class... Args> std::vector<TimeEntry> entriesWhere(Db &db, std::string_view clause, const Args &...args)
+{
+    std::vector<TimeEntry> rows;
+    Query q = db.query(sql::selectAll<TimeEntry>() + ' ' + std::string(clause), args...);
+    while (q.next()) {
+        rows.push_back(q.record<TimeEntry>());
+        shareDescription(rows.back());
+    }
+    return rows;
+}
+
 } // namespace
 
 namespace EntryStore {
 
 std::optional<TimeEntry> entry(Db &db, const QString &id)
 {
-    return db.fetch<TimeEntry>(id);
+    std::optional<TimeEntry> found = db.fetch<TimeEntry>(id);
+    if (found)
+        shareDescription(*found);
+    return found;
 }
 
 std::optional<PendingChange> pending(Db &db, const QString &entryId)
@@ -66,8 +113,8 @@ std::optional<PendingChange> pending(Db &db, const QString &entryId)
 
 std::optional<TimeEntry> runningEntry(Db &db, const QString &memberId)
 {
-    std::vector<TimeEntry> rows = db.fetchAll<TimeEntry>(
-        "WHERE memberId = ? AND endAt IS NULL AND deletedAt IS NULL ORDER BY startAt DESC LIMIT 1", memberId);
+    std::vector<TimeEntry> rows = entriesWhere(
+        db, "WHERE memberId = ? AND endAt IS NULL AND deletedAt IS NULL ORDER BY startAt DESC LIMIT 1", memberId);
     if (rows.empty())
         return std::nullopt;
     return std::move(rows.front());
@@ -75,8 +122,8 @@ std::optional<TimeEntry> runningEntry(Db &db, const QString &memberId)
 
 std::vector<TimeEntry> recentEntries(Db &db, const QString &memberId, int limit)
 {
-    return db.fetchAll<TimeEntry>(
-        "WHERE memberId = ? AND deletedAt IS NULL ORDER BY startAt DESC LIMIT ?", memberId, std::max(limit, 0));
+    return entriesWhere(
+        db, "WHERE memberId = ? AND deletedAt IS NULL ORDER BY startAt DESC LIMIT ?", memberId, std::max(limit, 0));
 }
 
 std::vector<TimeEntry> distinctRecent(Db &db, const QString &memberId, int limit)
@@ -103,7 +150,7 @@ std::vector<TimeEntry> distinctRecent(Db &db, const QString &memberId, int limit
 
 std::vector<TimeEntry> entriesInRange(Db &db, const QString &memberId, const QString &from, const QString &to)
 {
-    return db.fetchAll<TimeEntry>(
+    return entriesWhere(db,
         "WHERE memberId = ? AND deletedAt IS NULL AND localDate >= ? AND localDate <= ? ORDER BY startAt", memberId,
         from, to);
 }

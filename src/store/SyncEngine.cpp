@@ -1,5 +1,6 @@
 #include "store/SyncEngine.h"
 
+#include "domain/ShownText.h"
 #include "server/APIError.h"
 #include "server/Transfer.h"
 #include "store/EntryStore.h"
@@ -23,7 +24,8 @@ const QString refusedWithoutText = QStringLiteral("The server refused this chang
 
 QString deletedElsewhere(const QString &description)
 {
-    return QStringLiteral("\u201C") + description + QStringLiteral("\u201D was deleted on another device.");
+    return QStringLiteral("\u201C") + shownText::bounded(description)
+        + QStringLiteral("\u201D was deleted on another device.");
 }
 
 // The server has an entry we hold at revision 0 ("never seen by the server")

@@ -1,5 +1,7 @@
 #include "timer/RecentDays.h"
 
+#include "domain/ShownText.h"
+
 #include <QHash>
 #include <QtNumeric>
 
@@ -55,7 +57,16 @@ qint64 RecentDays::trackedSeconds(const TimeEntry &entry, qint64 now)
 
 QString RecentDays::groupKey(const TimeEntry &entry)
 {
-    return entry.projectId.value_or(QString()) + u'|' + entry.description.trimmed().toLower();
+    const QStringView text = QStringView(entry.description).trimmed();
+    const QString project = entry.projectId.value_or(QString()) + u'|';
+    if (text.size() <= shownText::shownLength)
+        return project + text.toString().toLower();
+    // Every group keeps its key, and the lists work the keys out again at
+    // every change: a pasted log would be kept once more in each and folded
+    // each time. A long text keys by its head (case ignored), its length and
+    // a digest of all of it (case kept past the head).
+    return project + text.left(shownText::shownLength).toString().toLower() + u'|' + QString::number(text.size()) + u'|'
+        + QString::number(qHash(text, size_t(0x4b65737472656c)), 16);
 }
 
 std::vector<RecentDays::Day> RecentDays::days(

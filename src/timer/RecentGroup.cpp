@@ -2,6 +2,7 @@
 
 #include "controls/Shortcuts.h"
 #include "domain/Durations.h"
+#include "domain/ShownText.h"
 #include "model/AppModel.h"
 
 #include <QtNumeric>
@@ -24,9 +25,10 @@ RecentGroupLook RecentGroupLook::of(
 
     const TimeEntry &latest = group.latest();
     look.untitled = !look.editable && latest.description.isEmpty();
-    look.description = look.untitled ? QStringLiteral("(no description)") : latest.description;
+    look.description = look.untitled ? QStringLiteral("(no description)") : shownText::bounded(latest.description);
     look.startAccessibleName = QStringLiteral("Start again: ")
-        + (latest.description.isEmpty() ? model.catalog().projectLabel(latest.projectId) : latest.description);
+        + (latest.description.isEmpty() ? model.catalog().projectLabel(latest.projectId)
+                                        : shownText::bounded(latest.description));
     look.projectHelp = latest.projectId ? QStringLiteral("Change the project") : QStringLiteral("Choose a project");
 
     const QString count = QString::number(look.count);

@@ -3,6 +3,7 @@
 #include "controls/Shortcuts.h"
 #include "domain/Catalog.h"
 #include "domain/Durations.h"
+#include "domain/ShownText.h"
 #include "model/AppModel.h"
 #include "timer/RecentDays.h"
 #include "timer/RecentList.h"
@@ -13,7 +14,8 @@
 std::vector<StartAgainRow> StartAgainRow::rows(const std::vector<TimeEntry> &recents,
     const std::vector<TimeEntry> &range, qint64 now, bool roundDown, int limit, bool shortcuts, const Catalog &catalog)
 {
-    return rows(recents, RecentDays::days(range, now, roundDown, RecentRange::dayCount), now, limit, shortcuts, catalog);
+    return rows(
+        recents, RecentDays::days(range, now, roundDown, RecentRange::dayCount), now, limit, shortcuts, catalog);
 }
 
 std::vector<StartAgainRow> StartAgainRow::rows(const std::vector<TimeEntry> &recents,
@@ -46,10 +48,10 @@ StartAgainRow StartAgainRow::row(const TimeEntry &entry, int index, bool shortcu
         row.running = row.entry.isRunning();
     }
     row.untitled = row.entry.description.isEmpty();
-    row.title = row.untitled ? QStringLiteral("(no description)") : row.entry.description;
+    row.title = row.untitled ? QStringLiteral("(no description)") : shownText::bounded(row.entry.description);
     row.duration = formatDuration(row.seconds, false);
-    row.accessibleName = QStringLiteral("Start again: ") + row.entry.description + QStringLiteral(", ")
-        + catalog.projectLabel(row.entry.projectId) + QStringLiteral(", ") + row.duration;
+    row.accessibleName = QStringLiteral("Start again: ") + shownText::bounded(row.entry.description)
+        + QStringLiteral(", ") + catalog.projectLabel(row.entry.projectId) + QStringLiteral(", ") + row.duration;
     if (row.shortcut)
         row.shortcutText = recentShortcutText(row.index + 1);
     return row;

@@ -2,6 +2,7 @@
 
 #include "controls/Fonts.h"
 #include "controls/Theme.h"
+#include "domain/ShownText.h"
 #include "model/AppModel.h"
 #include "timer/TimerKit.h"
 
@@ -126,5 +127,5 @@ void SyncBadge::paintEvent(QPaintEvent *)
     p.setFont(font());
     p.setPen(colorOf(palette::textTertiary));
     p.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter,
-        QFontMetricsF(font()).elidedText(m_state.text, Qt::ElideRight, textArea.width()));
+        QFontMetricsF(font()).elidedText(shownText::bounded(m_state.text), Qt::ElideRight, textArea.width()));
 }

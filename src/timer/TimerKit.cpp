@@ -3,6 +3,7 @@
 #include "controls/Fonts.h"
 #include "controls/ProjectDot.h"
 #include "controls/TextFit.h"
+#include "domain/ShownText.h"
 #include "model/AppModel.h"
 
 #include <QBoxLayout>
@@ -250,8 +251,8 @@ void DotLabelButton::paintEvent(QPaintEvent *)
     const QRectF area(m_dotSize + 6, 0, width() - m_dotSize - 6, height());
     p.setFont(font());
     p.setPen(withOpacity(colorOf(m_tone), dim));
-    p.drawText(
-        area, Qt::AlignLeft | Qt::AlignVCenter, QFontMetricsF(font()).elidedText(m_text, Qt::ElideRight, area.width()));
+    p.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
+        QFontMetricsF(font()).elidedText(shownText::bounded(m_text), Qt::ElideRight, area.width()));
 }
 
 // ---- tones ----

@@ -3,6 +3,7 @@
 #include "domain/Amounts.h"
 #include "domain/ClockTexts.h"
 #include "domain/Durations.h"
+#include "domain/ShownText.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -138,7 +139,7 @@ QString cellEntryLine(const TimeEntry &entry, qint64 now, const Days &days)
     const CellEntryLook look = CellEntryLook::of(entry, now, days);
     QString line = look.range + QStringLiteral("  ") + look.duration;
     if (!entry.description.isEmpty())
-        line += QStringLiteral("  ") + entry.description;
+        line += QStringLiteral("  ") + shownText::bounded(entry.description);
     return line;
 }
 

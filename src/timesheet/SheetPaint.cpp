@@ -1,6 +1,7 @@
 #include "timesheet/SheetPaint.h"
 
 #include "controls/Fonts.h"
+#include "domain/ShownText.h"
 
 #include <QFontMetricsF>
 #include <QHash>
@@ -50,7 +51,7 @@ void text(QPainter &painter, const QRectF &rect, int flags, const QFont &font, c
     painter.save();
     painter.setFont(font);
     painter.setPen(color);
-    const QString shown = QFontMetricsF(font).elidedText(text, Qt::ElideRight, rect.width());
+    const QString shown = QFontMetricsF(font).elidedText(shownText::bounded(text), Qt::ElideRight, rect.width());
     painter.drawText(rect, flags | Qt::TextSingleLine, shown);
     painter.restore();
 }
@@ -83,7 +84,9 @@ void Line::draw(
     QPainter &painter, const QRectF &rect, int flags, const QFont &font, const QColor &color, const QString &text)
 {
     if (text != m_text || font != m_font || rect.width() != m_width) {
-        m_shown = m_fit == Fit::whole ? text : QFontMetricsF(font).elidedText(text, Qt::ElideRight, rect.width());
+        m_shown = m_fit == Fit::whole
+            ? text
+            : QFontMetricsF(font).elidedText(shownText::bounded(text), Qt::ElideRight, rect.width());
         m_text = text;
         m_font = font;
         m_width = rect.width();

@@ -3,6 +3,7 @@
 #include "domain/Amounts.h"
 #include "domain/Days.h"
 #include "domain/Durations.h"
+#include "domain/ShownText.h"
 #include "model/AppModel.h"
 #include "model/UndoManager.h"
 #include "timesheet/SheetLook.h"
@@ -125,7 +126,8 @@ QString WeekViewController::deleteDetail(const TimeEntry &entry)
 {
     if (entry.description.isEmpty())
         return QStringLiteral("Clearing the cell deletes its only entry.");
-    return QStringLiteral("Clearing the cell deletes \u201C") + entry.description + QStringLiteral("\u201D.");
+    return QStringLiteral("Clearing the cell deletes \u201C") + shownText::bounded(entry.description)
+        + QStringLiteral("\u201D.");
 }
 
 QString WeekViewController::emptyStateTitle(

@@ -1,13 +1,14 @@
 // A card's look: its fields at rest read from the start of their texts (a
 // description longer than its field shows its first characters, its last
-// ones on the right for a right-to-left text), however narrow the card, and
-// again once an edit that scrolled it has ended; its date chip's calendar
-// starts its weeks on the week's first day.
+// ones on the right for a right-to-left text, cut with "…"), however narrow
+// the card, and again once an edit that scrolled it has ended; its date
+// chip's calendar starts its weeks on the week's first day.
 #include "calendar/EntryMoveMenu.h"
 #include "calendar/EntryRowView.h"
 #include "controls/CommitField.h"
 #include "model/EditFixture.h"
 
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 namespace {
@@ -60,6 +61,10 @@ private slots:
         QWidget window;
         auto *layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
+        // Something else holds the keyboard: a focused field edits.
+        auto *elsewhere = new QLineEdit;
+        layout->addWidget(elsewhere);
+        elsewhere->setFocus();
         auto *card = new EntryRowView(*s.model, entry, &s.undo);
         layout->addWidget(card);
         // The card at its narrowest.
@@ -67,15 +72,19 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         CommitField *field = card->descriptionField();
-        QTRY_COMPARE(field->text(), description);
+        QTRY_COMPARE(field->value(), description);
         QVERIFY(field->fontMetrics().horizontalAdvance(description) > 2 * field->width());
+        // Cut with a mark that it goes on, the whole of it in the tooltip's reach.
+        QTRY_VERIFY2(field->text().endsWith(QChar(0x2026)), qPrintable(field->text()));
+        QVERIFY(description.startsWith(field->text().chopped(1)));
 
         const auto readsFromStart = [&] {
             const int x = startX(field);
             const int w = field->width();
             return rightToLeft ? x > w * 3 / 4 && x <= w : x >= 0 && x < w / 4;
         };
-        QVERIFY2(readsFromStart(), qPrintable(QStringLiteral("starts at %1 of %2").arg(startX(field)).arg(field->width())));
+        QVERIFY2(
+            readsFromStart(), qPrintable(QStringLiteral("starts at %1 of %2").arg(startX(field)).arg(field->width())));
 
         // Editing scrolls to the caret; the end of the edit brings the start back.
         window.activateWindow();
@@ -84,9 +93,11 @@ private slots:
         QTRY_VERIFY(field->isEditing());
         field->end(false);
         QVERIFY(!readsFromStart());
+        QCOMPARE(field->text(), description);
         QTest::keyClick(field, Qt::Key_Escape);
         QVERIFY(!field->isEditing());
         QVERIFY(readsFromStart());
+        QVERIFY(field->text().endsWith(QChar(0x2026)));
 
         // A new value from the model while at rest reads from its start too.
         field->setValue(description + QStringLiteral(" today"));

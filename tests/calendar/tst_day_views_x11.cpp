@@ -177,15 +177,17 @@ private slots:
         QTRY_VERIFY(!figure->rects.empty());
         const QRect under(duration->mapTo(running, QPoint(0, 0)), duration->size());
         for (const QRect &rect : card->rects)
-            QVERIFY2(under.contains(rect), qPrintable(QStringLiteral("the card repainted %1,%2 %3x%4")
-                                                          .arg(rect.x())
-                                                          .arg(rect.y())
-                                                          .arg(rect.width())
-                                                          .arg(rect.height())));
+            QVERIFY2(under.contains(rect),
+                qPrintable(QStringLiteral("the card repainted %1,%2 %3x%4")
+                               .arg(rect.x())
+                               .arg(rect.y())
+                               .arg(rect.width())
+                               .arg(rect.height())));
     }
 
     // A description past QLineEdit's default maximum of 32,767 characters:
-    // a click into it and away saves nothing and sends nothing.
+    // shown cut with a mark at rest; a click into it and away saves nothing
+    // and sends nothing.
     void aLongDescriptionClickedIntoAndLeftStaysAsItWas()
     {
         EditSession s;
@@ -202,16 +204,23 @@ private slots:
         const int pushes = s.h.server.requestCount(Route::Push);
         EntryRowView *card = day->cards().front();
         CommitField *description = card->descriptionField();
-        QCOMPARE(description->text(), longText);
+        // At rest the card lays out a head of it, cut with "…" at its width.
+        QCOMPARE(description->value(), longText);
+        QVERIFY(description->text().size() <= 1000);
+        QVERIFY(description->text().endsWith(QChar(0x2026)));
+        QVERIFY(longText.startsWith(description->text().chopped(1)));
         QTest::mouseClick(description, Qt::LeftButton, {}, description->rect().center());
         QTRY_VERIFY(description->hasFocus());
+        // Editing holds all of it.
+        QCOMPARE(description->text(), longText);
         QTest::mouseClick(card->durationField(), Qt::LeftButton, {}, card->durationField()->rect().center());
         QTRY_VERIFY(!description->hasFocus());
         QVERIFY(s.settle());
         QCOMPARE(s.stored(QStringLiteral("long"))->description, longText);
         QVERIFY(s.model->pendingIds().isEmpty());
         QCOMPARE(s.h.server.requestCount(Route::Push), pushes);
-        QCOMPARE(description->text(), longText);
+        QCOMPARE(description->value(), longText);
+        QVERIFY(description->text().endsWith(QChar(0x2026)));
     }
 
     void theDateChipMovesToThePickedDay()
@@ -324,7 +333,7 @@ private slots:
         // middle once the animated scroll comes to rest.
         const auto restingPlace = [&] {
             return std::clamp(card->y() + card->height() / 2 - day->scrollArea()->viewport()->height() / 2,
-                              bar->minimum(), bar->maximum());
+                bar->minimum(), bar->maximum());
         };
         QTRY_VERIFY(bar->maximum() > 0 && bar->value() == restingPlace());
         QVERIFY(bar->value() > 0);

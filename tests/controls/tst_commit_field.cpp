@@ -194,24 +194,46 @@ private slots:
         QCOMPARE(h.field->text(), QStringLiteral("Mine"));
     }
 
-    // Past QLineEdit's default maximum of 32,767: shown whole, so entering
-    // and leaving saves nothing, and a typed end keeps all the rest.
-    void aLongValueIsShownWhole()
+    // Past QLineEdit's default maximum of 32,767, up to a pasted megabyte:
+    // at rest only its head is laid out, cut with "…"; editing holds it
+    // whole, so entering and leaving saves nothing, and a typed end keeps
+    // all the rest.
+    void aLongValueIsEditedWhole_data()
     {
+        QTest::addColumn<int>("length");
+        QTest::newRow("40,000") << 40000;
+        QTest::newRow("a megabyte") << 1024 * 1024;
+    }
+    void aLongValueIsEditedWhole()
+    {
+        QFETCH(int, length);
         Host h;
         QVERIFY(h.ready());
-        const QString longText = QString(40000, u'x') + QStringLiteral("end");
+        const QString longText = QString(length, u'x') + QStringLiteral("end");
         h.field->setValue(longText);
-        QCOMPARE(h.field->text(), longText);
+        QVERIFY(h.field->text().size() <= 1000);
+        QVERIFY(h.field->text().endsWith(QChar(0x2026)));
+        QCOMPARE(h.field->value(), longText);
         h.enter();
+        QCOMPARE(h.field->text(), longText);
         h.leave();
         QVERIFY(h.commits.isEmpty());
         QCOMPARE(h.beeps, 0);
+        QVERIFY(h.field->text().size() <= 1000);
         h.enter();
         h.field->end(false);
         QTest::keyClicks(h.field, QStringLiteral("!"));
         h.leave();
         QCOMPARE(h.commits, QStringList({longText + u'!'}));
+
+        // Escape puts the head back, and the whole value stays for the next edit.
+        h.field->setValue(longText);
+        h.enter();
+        QTest::keyClicks(h.field, QStringLiteral("?"));
+        QTest::keyClick(h.field, Qt::Key_Escape);
+        QVERIFY(h.field->text().size() <= 1000);
+        h.enter();
+        QCOMPARE(h.field->text(), longText);
     }
 
     void ownMenuIsNoLeaving()

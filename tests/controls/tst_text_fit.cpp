@@ -32,8 +32,8 @@ private slots:
         QTest::newRow("one long word") << QStringLiteral("Supercalifragilistic") << 8.0
                                        << QStringLiteral("Superca\u2026");
         // A short first word would waste the room: cut inside the long one.
-        QTest::newRow("short word, long word") << QStringLiteral("A verylongwordindeed") << 12.0
-                                               << QStringLiteral("A verylongw\u2026");
+        QTest::newRow("short word, long word")
+            << QStringLiteral("A verylongwordindeed") << 12.0 << QStringLiteral("A verylongw\u2026");
         QTest::newRow("comma dropped") << QStringLiteral("Design, build and ship") << 10.0
                                        << QStringLiteral("Design\u2026");
         QTest::newRow("cut at a space") << QStringLiteral("Review notes today") << 13.0
@@ -55,6 +55,33 @@ private slots:
         QCOMPARE(textFit::isCut(text, width, units), shown != text);
         if (!text.isEmpty() && width >= 1)
             QVERIFY(units(shown) <= width);
+    }
+
+    // A pasted log of a megabyte: only its head is ever measured, whatever
+    // the room, and what shows ends in "…".
+    void aHugeTextIsMeasuredOnlyByItsHead_data()
+    {
+        QTest::addColumn<qreal>("width");
+        QTest::newRow("a line") << 40.0;
+        QTest::newRow("wider than the head") << 1e9;
+    }
+    void aHugeTextIsMeasuredOnlyByItsHead()
+    {
+        QFETCH(qreal, width);
+        QString log;
+        while (log.size() < 1024 * 1024)
+            log += QStringLiteral("compiling module with flags -O2\n");
+        qsizetype longest = 0;
+        const auto measure = [&](const QString &text) {
+            longest = std::max(longest, text.size());
+            return units(text);
+        };
+        const QString shown = textFit::elided(log, width, measure);
+        QVERIFY(shown.endsWith(textFit::ellipsis));
+        QVERIFY(log.startsWith(shown.chopped(1)));
+        QVERIFY(units(shown) <= width);
+        QVERIFY(textFit::isCut(log, width, measure));
+        QVERIFY2(longest <= 1000, qPrintable(QString::number(longest)));
     }
 };
 

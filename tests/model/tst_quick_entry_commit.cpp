@@ -71,6 +71,30 @@ private slots:
             QCOMPARE(e.taskId, draft.taskId);
     }
 
+    void aDurationLongerThanAnEntryMayBeIsRefusedBeforeAnythingIsStored_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::newRow("hours and minutes") << "quick 999:00";
+        QTest::newRow("huge hours, with a tag") << "huge #release 99999999h";
+        QTest::newRow("a minute over 31 days") << "long 744:01";
+    }
+
+    void aDurationLongerThanAnEntryMayBeIsRefusedBeforeAnythingIsStored()
+    {
+        QFETCH(QString, line);
+        EditSession s;
+        QVERIFY(s.start());
+        QVERIFY(!awaitTask(s.model->commitQuickEntry(line, draftFor(QString()))));
+        QVERIFY(s.liveStored().empty());
+        QVERIFY(!s.model->running());
+        QCOMPARE(s.h.server.requestCount(Route::CreateTag), 0);
+        QCOMPARE(s.toastMessage(), QStringLiteral("Entries can be at most 31 days long."));
+
+        // 31 days exactly is still an entry.
+        QVERIFY(awaitTask(s.model->commitQuickEntry(QStringLiteral("long 744:00"), draftFor(QString()))));
+        QCOMPARE(s.liveStored().size(), size_t(1));
+    }
+
     void withoutADurationATimerStarts()
     {
         EditSession s;

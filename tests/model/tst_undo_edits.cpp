@@ -182,6 +182,25 @@ private slots:
         QCOMPARE(s.stored(id)->localDate, QStringLiteral("2024-03-08"));
     }
 
+    void manySavedMovesKeepABoundedHistory()
+    {
+        EditSession s;
+        QVERIFY(s.start());
+        const QString id
+            = s.model->addEntry(draftFor(QStringLiteral("Workshop"), QStringLiteral("p-web")), nine, nine + 5400);
+        const QStringList days {QStringLiteral("2024-03-06"), QStringLiteral("2024-03-07")};
+        const size_t moves = UndoManager::depthLimit + 30;
+        for (size_t i = 0; i < moves; ++i) {
+            QVERIFY(s.model->moveEntry(*s.stored(id), days[qsizetype(i % 2)], &s.undo));
+            QCOMPARE(s.undo.undoDepth(), std::min(i + 1, UndoManager::depthLimit));
+        }
+        // The newest moves still go back, one by one.
+        s.undo.undo();
+        QCOMPARE(s.stored(id)->localDate, days[0]);
+        s.undo.undo();
+        QCOMPARE(s.stored(id)->localDate, days[1]);
+    }
+
     void movingRefusals()
     {
         EditSession s;

@@ -88,6 +88,34 @@ private slots:
         QCOMPARE(undo.undoActionName(), QStringLiteral("Five"));
     }
 
+    void theHistoryStopsGrowingAtItsDepthAndLetsTheOldestGo()
+    {
+        UndoManager undo;
+        Counter counter {undo};
+        const size_t edits = UndoManager::depthLimit + 50;
+        std::weak_ptr<int> first;
+        for (size_t i = 1; i <= edits; ++i) {
+            // Each edit its own target, as the model's edits are.
+            const auto target = std::make_shared<int>();
+            if (i == 1)
+                first = target;
+            counter.set(target, int(i), QStringLiteral("Edit"));
+            QCOMPARE(undo.undoDepth(), std::min(i, UndoManager::depthLimit));
+        }
+        // What the oldest step held is let go with it.
+        QVERIFY(first.expired());
+
+        // Every kept step still undoes, newest first, and all of them redo.
+        while (undo.canUndo())
+            undo.undo();
+        QCOMPARE(counter.value, int(edits - UndoManager::depthLimit));
+        QCOMPARE(undo.redoDepth(), UndoManager::depthLimit);
+        while (undo.canRedo())
+            undo.redo();
+        QCOMPARE(counter.value, int(edits));
+        QCOMPARE(undo.undoDepth(), UndoManager::depthLimit);
+    }
+
     void removingATargetDropsOnlyItsActions()
     {
         UndoManager undo;

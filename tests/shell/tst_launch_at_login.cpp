@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -85,6 +86,46 @@ private slots:
         QFETCH(QString, exec);
         QCOMPARE(LaunchAtLogin::quoteExecArgument(path), exec);
         QVERIFY(LaunchAtLogin::entryText(path).contains(QStringLiteral("\nExec=") + exec + u'\n'));
+    }
+
+    // GLib looks for the program before it reads "%%": an entry naming such
+    // a path starts nothing. The launcher does, with its arguments.
+    void aPathWithAPercentStartsThroughTheLauncher()
+    {
+        QTemporaryDir home;
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + QStringLiteral("/data")));
+        const QString folder = home.path() + QStringLiteral("/100% done/it's here");
+        QVERIFY(QDir().mkpath(folder));
+        const QString program = folder + QStringLiteral("/kestrelmoor");
+        const QString marker = home.path() + QStringLiteral("/started");
+        {
+            QFile script(program);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\nprintf '%s' \"$*\" > \"$KESTREL_MARKER\"\n");
+            QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        }
+
+        QCOMPARE(LaunchAtLogin::setEnabled(true, program), std::nullopt);
+        const QString launcher = LaunchAtLogin::launcherPath();
+        QCOMPARE(launcher, home.path() + QStringLiteral("/data/kestrelmoor-launcher/kestrelmoor"));
+        QVERIFY(contents().contains("\nExec=" + LaunchAtLogin::quoteExecArgument(launcher).toUtf8() + "\n"));
+        QVERIFY(!contents().contains('%'));
+
+        QProcess run;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("KESTREL_MARKER"), marker);
+        run.setProcessEnvironment(environment);
+        run.start(launcher, {QStringLiteral("--hidden")});
+        QVERIFY(run.waitForFinished(10000));
+        QCOMPARE(run.exitCode(), 0);
+        QFile started(marker);
+        QVERIFY(started.open(QIODevice::ReadOnly));
+        QCOMPARE(started.readAll(), QByteArray("--hidden"));
+
+        // A plain path needs none and names itself.
+        QCOMPARE(LaunchAtLogin::setEnabled(true, QStringLiteral("/usr/bin/kestrelmoor")), std::nullopt);
+        QVERIFY(contents().contains("Exec=\"/usr/bin/kestrelmoor\"\n"));
+        qunsetenv("XDG_DATA_HOME");
     }
 
     void theDesktopsOwnSwitchesAreRead_data()

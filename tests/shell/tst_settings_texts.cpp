@@ -4,6 +4,7 @@
 #include "shell/SettingsTexts.h"
 #include "shell/ShellSettings.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -90,6 +91,46 @@ private slots:
         QCOMPARE(ShellSettings::checksForUpdatesAutomatically(read), on);
         if (!stored.isValid())
             QCOMPARE(ShellSettings::idleThresholdSeconds(read), qint64(ShellSettings::defaultIdleMinutes * 60));
+    }
+
+    // A damaged file: values of the wrong form or beyond any address are
+    // not used, and the file is left as it was.
+    void storedAddressesAreCheckedForSizeAndForm_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("read");
+        QTest::newRow("an address") << QByteArray("lastServer=https://time.example.com") << "https://time.example.com";
+        QTest::newRow("missing") << QByteArray() << "";
+        QTest::newRow("longer than any address")
+            << QByteArray("lastServer=https://") + QByteArray(5'000'000, 'a') + ".example.com"
+            << "";
+        QTest::newRow("as long as the longest kept")
+            << QByteArray("lastServer=") + QByteArray(ShellSettings::longestAddress, 'a')
+            << QString(ShellSettings::longestAddress, u'a');
+        QTest::newRow("a list") << QByteArray("lastServer=a, b") << "";
+        QTest::newRow("bytes") << QByteArray("lastServer=@ByteArray(https://time.example.com)") << "";
+    }
+    void storedAddressesAreCheckedForSizeAndForm()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, read);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("s.ini"));
+        const QByteArray stored
+            = "[General]\n" + line + "\n" + QByteArray(line).replace("lastServer", "updateFeedURL") + "\n";
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(stored);
+        }
+        {
+            const QSettings settings(path, QSettings::IniFormat);
+            QCOMPARE(ShellSettings::lastServerText(settings), read);
+            QCOMPARE(ShellSettings::updateFeedText(settings), read);
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll() == stored);
     }
 };
 

@@ -161,6 +161,18 @@ private slots:
         screen.cancel();
         QTRY_VERIFY(!screen.state().busy);
     }
+
+    void aHugeStoredAddressIsNotShown()
+    {
+        ModelHarness h;
+        auto model = h.makeModel();
+        const QString huge = QStringLiteral("https://") + QString(5'000'000, u'a');
+        model->environment().settings->setValue(ShellSettings::lastServer, huge);
+        SignInController screen(model.get());
+        QCOMPARE(screen.state().server, QString());
+        // Left as it was until the person types another.
+        QCOMPARE(model->environment().settings->value(ShellSettings::lastServer).toString().size(), huge.size());
+    }
 };
 
 QTEST_MAIN(SignInTest)

@@ -48,7 +48,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(box));
         const QRect screen = box->screen()->availableGeometry();
         QVERIFY2(box->frameGeometry().height() <= screen.height(),
-            qPrintable(QStringLiteral("%1 high on a screen of %2").arg(box->frameGeometry().height()).arg(screen.height())));
+            qPrintable(
+                QStringLiteral("%1 high on a screen of %2").arg(box->frameGeometry().height()).arg(screen.height())));
 
         auto *view = box->findChild<QPlainTextEdit *>(QStringLiteral("updateNotes"));
         QVERIFY(view);
@@ -67,6 +68,25 @@ private slots:
         // Short notes take no more room than they need.
         if (notes.size() < 100)
             QCOMPARE(view->verticalScrollBar()->maximum(), 0);
+        box->reject();
+        QTRY_VERIFY(!box);
+    }
+
+    // A check made other than by the feed's parser still shows a plain,
+    // short version and offers no page with a user part.
+    void theVersionShowsAsComparedAndAUserPartIsNotOffered()
+    {
+        UpdateCheck check = available(QString());
+        check.release.version = QStringLiteral("9.1.0+") + QStringLiteral("\u202Ebuild\n").repeated(3000);
+        check.release.url = QUrl(QStringLiteral("https://example.com:secret@evil.example/download"));
+        const QPointer<QMessageBox> box = showUpdateResult(check, QStringLiteral("1.0.0"));
+        QVERIFY(box);
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        QCOMPARE(box->text(), QStringLiteral("Kestrelmoor 9.1.0 is available. You have 1.0.0."));
+        QVERIFY(box->frameGeometry().height() <= box->screen()->availableGeometry().height());
+        const QList<QAbstractButton *> buttons = box->buttons();
+        QCOMPARE(buttons.size(), 1);
+        QVERIFY(!buttons.front()->text().contains(QStringLiteral("Download")));
         box->reject();
         QTRY_VERIFY(!box);
     }

@@ -141,6 +141,27 @@ private slots:
                                     << ""
                                     << ""
                                     << "";
+        QTest::newRow("a page with a user part is not offered")
+            << QByteArray("{\"version\":\"1.3\",\"url\":\"https://example.com:pw@evil.example/get\"}") << "1.3"
+            << ""
+            << ""
+            << "";
+        QTest::newRow("build metadata is not shown")
+            << QByteArray("{\"version\":\"1.3.0+") + QByteArray("line\\n").repeated(3000) + "\"}"
+            << "1.3.0"
+            << ""
+            << ""
+            << "";
+        QTest::newRow("nor a direction override in it")
+            << QByteArray("{\"version\":\"1.3.0+\\u202Eelbaliava\"}") << "1.3.0"
+            << ""
+            << ""
+            << "";
+        QTest::newRow("a long pre-release is cut")
+            << QByteArray("{\"version\":\"1.3.0-") + QByteArray(200, 'a') + "\"}"
+            << QStringLiteral("1.3.0-") + QString(33, u'a') + QStringLiteral("\u2026") << ""
+            << ""
+            << "";
         QTest::newRow("not JSON") << QByteArray("<html>") << ""
                                   << ""
                                   << ""

@@ -87,6 +87,28 @@ private slots:
         QVERIFY(days[1].groups.front().id() != webhook.id());
     }
 
+    // A pasted log of a megabyte groups by all of it, and no key keeps it again.
+    void longDescriptionsGroupByAllOfTheirTextWithShortKeys()
+    {
+        QString log;
+        while (log.size() < 1024 * 1024)
+            log += QStringLiteral("Compiling module with flags -O2\n");
+        QString otherEnd = log;
+        otherEnd.back() = u'!';
+        const std::vector<TimeEntry> entries {
+            entry("a", noon - 7200, noon - 6000, log, "p1"),
+            entry("b", noon - 3600, noon - 3000, QStringLiteral("  ") + log, "p1"),
+            entry("c", noon - 5000, noon - 4000, otherEnd, "p1"),
+        };
+        const std::vector<RecentDays::Day> days = RecentDays::days(entries, noon, false, 7);
+        QCOMPARE(days.size(), size_t(1));
+        QCOMPARE(days.front().groups.size(), size_t(2));
+        QCOMPARE(ids(days.front().groups[0].entries), QStringList({"b", "a"}));
+        QCOMPARE(ids(days.front().groups[1].entries), QStringList({"c"}));
+        for (const RecentDays::Group &group : days.front().groups)
+            QVERIFY2(group.key.size() < 1100, qPrintable(QString::number(group.key.size())));
+    }
+
     void entriesStartingInTheSameSecondKeepTheirOrder()
     {
         const std::vector<TimeEntry> entries {
