@@ -275,7 +275,9 @@ public:
     void stopTimerAt(qint64 instant);
 
     // Checks and writes an edited entry; re-rates it only when its project
-    // or member changed. False when refused or not written.
+    // or member changed. False when refused or not written: an entry that is
+    // not stored (deleted, or never added: adds go through addEntry) is
+    // refused whatever its rev.
     bool saveEntry(TimeEntry entry);
     // One change applied to several entries, skipping (and counting) locked ones.
     bool bulkSetDescription(const std::vector<TimeEntry> &entries, const QString &description);

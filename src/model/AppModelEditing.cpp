@@ -156,22 +156,19 @@ bool AppModel::saveEntry(TimeEntry entry)
 
     return performWrite([&](Db &db) {
         const std::optional<TimeEntry> stored = EntryStore::entry(db, entry.id);
-        // An entry the server has seen and that is gone here was deleted:
-        // once its deletion is synced no row is left to say so.
-        if (!stored && entry.rev > 0)
+        // An edit of an entry that is gone here was deleted meanwhile (once a
+        // deletion is synced, or an entry the server never saw is deleted,
+        // no row is left to say so): saving the copy would bring it back.
+        // New entries are written by addEntry and startTimer, never here.
+        // A view may also hold a copy from before the server locked the
+        // entry: saving it would drop the lock.
+        if (!stored || stored->isDeleted())
             throw EditRefused(Refusal::deleted());
-        if (stored) {
-            // A view may hold a copy from before the server locked the entry
-            // or it was deleted elsewhere: saving it would bring the entry
-            // back or drop the lock.
-            if (stored->isDeleted())
-                throw EditRefused(Refusal::deleted());
-            if (stored->isLocked())
-                throw EditRefused(Refusal::locked());
-            if (stored->projectId != entry.projectId || stored->memberId != entry.memberId) {
-                entry.rateCents = rate;
-                entry.currency = currency;
-            }
+        if (stored->isLocked())
+            throw EditRefused(Refusal::locked());
+        if (stored->projectId != entry.projectId || stored->memberId != entry.memberId) {
+            entry.rateCents = rate;
+            entry.currency = currency;
         }
         EntryStore::save(db, entry, now);
     });

@@ -118,14 +118,34 @@ private slots:
         e.memberId = QStringLiteral("member-somebody-else");
         QVERIFY(s.model->saveEntry(e));
         QVERIFY(!s.stored(id)->rateCents);
+    }
 
-        // An entry not stored yet keeps what it carries.
-        TimeEntry fresh = s.model->makeEntry(draftFor(QStringLiteral("New")), noon - 60, noon);
-        fresh.projectId = QStringLiteral("p-web");
-        fresh.rateCents = 1;
-        QVERIFY(s.model->saveEntry(fresh));
-        QCOMPARE(s.stored(fresh.id)->rateCents, std::optional<qint64>(1));
-        QCOMPARE(s.stored(fresh.id)->currency, QStringLiteral("EUR"));
+    void anEditOfAnEntryThatIsNotStoredIsRefusedWhateverItsRev()
+    {
+        EditSession s;
+        QVERIFY(s.start());
+        // Added and deleted before the server saw it: no row is left, and a
+        // copy a closing editor still holds has rev 0.
+        const QString id = s.model->addEntry(draftFor(QStringLiteral("Fresh")), noon - 600, noon);
+        const TimeEntry copy = *s.stored(id);
+        QCOMPARE(copy.rev, qint64(0));
+        s.model->deleteEntry(copy, nullptr);
+        QVERIFY(!s.stored(id));
+
+        TimeEntry halfTyped = copy;
+        halfTyped.description = QStringLiteral("Half typed");
+        // Never added at all: saveEntry is not a way to add one.
+        const TimeEntry neverAdded = s.model->makeEntry(draftFor(QStringLiteral("New")), noon - 60, noon);
+        for (const TimeEntry &stale : {halfTyped, neverAdded}) {
+            QVERIFY(!s.model->saveEntry(stale));
+            QCOMPARE(s.toastMessage(), QStringLiteral("That entry was deleted, so there's nothing to change."));
+            QVERIFY(!s.stored(stale.id));
+            QVERIFY(!s.model->db()->read([&](Db &db) { return EntryStore::pending(db, stale.id); }));
+        }
+        s.model->requestSync();
+        QVERIFY(s.settle());
+        QVERIFY(!s.h.server.entry(s.account.orgId, id));
+        QVERIFY(!s.h.server.entry(s.account.orgId, neverAdded.id));
     }
 
     void aStaleCopyOfAnEntryLockedOrDeletedMeanwhileIsRefused()
