@@ -119,9 +119,12 @@ void EntryDayChip::pick(const QDate &date)
         m_popover->close();
     if (!m_model)
         return;
+    const std::optional<TimeEntry> entry = m_settle ? m_settle() : std::optional(m_entry);
+    if (!entry)
+        return;
     // The picked date is a day key as it stands: no time zone in between.
-    if (const std::optional<QString> day = EntryActions::pickedDay(m_entry, date, m_model->days()))
-        m_model->moveEntry(m_entry, *day, m_undo);
+    if (const std::optional<QString> day = EntryActions::pickedDay(*entry, date, m_model->days()))
+        m_model->moveEntry(*entry, *day, m_undo);
 }
 
 void EntryDayChip::paintEvent(QPaintEvent *)

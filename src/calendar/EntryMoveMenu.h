@@ -13,6 +13,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class AppModel;
@@ -31,6 +32,9 @@ public:
     EntryDayChip(AppModel &model, UndoManager *undoManager, QWidget *parent = nullptr);
 
     void setEntry(const TimeEntry &entry);
+    // What a pick moves instead of the chip's copy: the host's entry once
+    // its typing is committed; none when the entry is gone.
+    void setSettle(std::function<std::optional<TimeEntry>()> settle) { m_settle = std::move(settle); }
     bool isPicking() const { return m_popover != nullptr; }
     Popover *popover() const { return m_popover; }
     QCalendarWidget *calendar() const { return m_calendar; }
@@ -51,6 +55,7 @@ private:
     QPointer<AppModel> m_model;
     QPointer<UndoManager> m_undo;
     TimeEntry m_entry;
+    std::function<std::optional<TimeEntry>()> m_settle;
     QString m_label;
     bool m_hovered = false;
     QPointer<Popover> m_popover;

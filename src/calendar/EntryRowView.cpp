@@ -186,11 +186,15 @@ EntryRowView::EntryRowView(AppModel &model, const TimeEntry &entry, UndoManager 
     banner->addWidget(m_revert);
     column->addWidget(m_banner);
 
-    // Each commit reads the entry as it is at that moment, not as it was
-    // when the card was made.
+    // Each commit applies its one field to the entry as stored at that
+    // moment, never to the card's copy: the card may be closing because its
+    // entry was deleted or moved meanwhile (here or by a sync), and the copy's
+    // other fields would undo that. Typing for an entry that is gone is dropped.
     const auto commitWith = [this](auto rule) {
-        return [this, rule](
-                   const QString &text) { return m_model && EntryRowRules::commit(*m_model, rule(m_entry, text)); };
+        return [this, rule](const QString &text) {
+            const std::optional<TimeEntry> stored = storedEntry();
+            return !stored || EntryRowRules::commit(*m_model, rule(*stored, text));
+        };
     };
     m_description->setCommit(
         commitWith([](const TimeEntry &e, const QString &text) { return EntryRowRules::description(e, text); }));
@@ -204,25 +208,27 @@ EntryRowView::EntryRowView(AppModel &model, const TimeEntry &entry, UndoManager 
     }));
 
     connect(m_choices, &EntryChoices::projectPicked, this, [this](const std::optional<QString> &id) {
-        if (m_model)
-            EntryRowRules::commit(*m_model, EntryRowRules::project(m_entry, id, m_model->catalog()));
+        if (const std::optional<TimeEntry> e = settled())
+            EntryRowRules::commit(*m_model, EntryRowRules::project(*e, id, m_model->catalog()));
     });
     connect(m_choices, &EntryChoices::taskPicked, this, [this](const std::optional<QString> &id) {
-        if (m_model)
-            EntryRowRules::commit(*m_model, EntryRowRules::task(m_entry, id));
+        if (const std::optional<TimeEntry> e = settled())
+            EntryRowRules::commit(*m_model, EntryRowRules::task(*e, id));
     });
     connect(m_choices, &EntryChoices::tagsChanged, this, [this](const QStringList &ids) {
-        if (m_model)
-            EntryRowRules::commit(*m_model, EntryRowRules::tags(m_entry, ids));
+        if (const std::optional<TimeEntry> e = settled())
+            EntryRowRules::commit(*m_model, EntryRowRules::tags(*e, ids));
     });
     connect(m_choices, &EntryChoices::billableChanged, this, [this](bool on) {
-        if (m_model)
-            EntryRowRules::commit(*m_model, EntryRowRules::billable(m_entry, on));
+        if (const std::optional<TimeEntry> e = settled())
+            EntryRowRules::commit(*m_model, EntryRowRules::billable(*e, on));
     });
+    m_chip->setSettle([this] { return settled(); });
     connect(m_more, &QAbstractButton::clicked, this, &EntryRowView::openMoreMenu);
     connect(m_trash, &QAbstractButton::clicked, this, [this] {
-        if (m_model)
-            m_model->deleteEntry(m_entry, m_undo);
+        // Renamed, then deleted: the undo brings back the renamed entry.
+        if (const std::optional<TimeEntry> e = settled())
+            m_model->deleteEntry(*e, m_undo);
     });
     connect(m_revert, &QAbstractButton::clicked, this, [this] {
         if (m_model)
@@ -258,6 +264,23 @@ void EntryRowView::setEntry(const TimeEntry &entry)
 {
     m_entry = entry;
     refresh();
+}
+
+std::optional<TimeEntry> EntryRowView::storedEntry() const
+{
+    if (!m_model)
+        return std::nullopt;
+    std::optional<TimeEntry> stored = m_model->fetchEntry(m_entry.id);
+    if (stored && stored->isDeleted())
+        return std::nullopt;
+    return stored;
+}
+
+std::optional<TimeEntry> EntryRowView::settled()
+{
+    for (CommitField *f : {m_description, m_duration, m_start, m_end})
+        f->commitTyping();
+    return storedEntry();
 }
 
 void EntryRowView::setSelected(bool selected)
@@ -412,10 +435,17 @@ void EntryRowView::openMoreMenu()
     QPointer<EntryRowView> self(this);
     addEntryMenuItems(
         menu, EntryActions::rowMoreMenu(m_entry, m_model->now(), m_model->days()), [self](const EntryMenuItem &item) {
-            if (self && self->m_model)
-                EntryActions::perform(*self->m_model, self->m_entry, item, self->m_undo);
+            if (self)
+                self->performItem(item);
         });
     showMenu(menu, m_more->mapToGlobal(QPoint(0, m_more->height())));
+}
+
+void EntryRowView::performItem(const EntryMenuItem &item)
+{
+    // Typed, then moved or deleted: the action takes the typed entry.
+    if (const std::optional<TimeEntry> e = settled())
+        EntryActions::perform(*m_model, *e, item, m_undo);
 }
 
 void EntryRowView::contextMenuEvent(QContextMenuEvent *event)
@@ -426,8 +456,8 @@ void EntryRowView::contextMenuEvent(QContextMenuEvent *event)
     QPointer<EntryRowView> self(this);
     addEntryMenuItems(menu, EntryActions::rowContextMenu(m_entry, m_model->now(), m_model->days()),
         [self](const EntryMenuItem &item) {
-            if (self && self->m_model)
-                EntryActions::perform(*self->m_model, self->m_entry, item, self->m_undo);
+            if (self)
+                self->performItem(item);
         });
     showMenu(menu, event->globalPos());
     event->accept();

@@ -2,11 +2,14 @@
 
 // The editable card of one entry, in the day list and in the editor popovers
 // of the calendar's and the timeline's blocks. Its fields commit through
-// EntryRowRules; it keeps no copy of its own beyond the entry last passed
-// in. Every pass of the entry (a sync, a tick of the clock) updates the card
-// in place: a field being typed in keeps its text and the keyboard, and a
-// menu, picker or calendar that is open stays open.
+// EntryRowRules onto the entry as stored when they commit, and its own
+// delete and moves first commit what is typed; the entry last passed in only
+// decides what the card shows. Every pass of the entry (a sync, a tick of
+// the clock) updates the card in place: a field being typed in keeps its
+// text and the keyboard, and a menu, picker or calendar that is open stays
+// open.
 
+#include "calendar/EntryActions.h"
 #include "domain/TimeEntry.h"
 #include "model/UndoManager.h"
 
@@ -73,6 +76,12 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    // The entry as stored now; none when it is gone or deleted.
+    std::optional<TimeEntry> storedEntry() const;
+    // Commits what is typed in the card's fields, then reads the entry as
+    // stored: what the card's own actions act on.
+    std::optional<TimeEntry> settled();
+    void performItem(const EntryMenuItem &item);
     void refresh();
     void applyColors();
     void watchPresses(QObject *object);

@@ -115,6 +115,14 @@ bool CommitField::commitText()
     return false;
 }
 
+void CommitField::commitTyping()
+{
+    if (!m_editing || (m_accepted && text() == *m_accepted))
+        return;
+    if (commitText())
+        m_accepted = text();
+}
+
 bool CommitField::event(QEvent *event)
 {
     // A text cut at rest shows in the tooltip, unless the field has one of its own.

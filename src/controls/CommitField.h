@@ -40,6 +40,11 @@ public:
 
     // From the moment the field takes the keyboard until the edit closes.
     bool isEditing() const { return m_editing; }
+    // Hands what was typed to the host now, as Return would, while the field
+    // keeps the keyboard: the host is about to act on the stored value (delete
+    // or move it) and must act on the typed one. Nothing happens when the
+    // field is not being edited or holds nothing new.
+    void commitTyping();
 
     // One line of text and its insets, whatever the style adds.
     QSize sizeHint() const override;
