@@ -10,6 +10,7 @@
 
 #include <QLocale>
 #include <QTimer>
+#include <QtNumeric>
 
 #include <algorithm>
 #include <limits>
@@ -702,9 +703,18 @@ void WeekViewController::applyPlan(
         // No billable flag: the project's default applies.
         m_model.addEntry(draft, create->start, create->end);
     } else if (const auto *update = std::get_if<CellEdit::Update>(&plan)) {
-        TimeEntry entry = update->entry;
-        entry.endAt = update->endAt;
-        m_model.saveEntry(entry);
+        // The typed length goes onto the entry as stored now: the sheet's
+        // copy may lag a change made elsewhere a moment ago (a new
+        // description, a move), which writing the copy whole would undo. An
+        // entry gone meanwhile stays gone.
+        std::optional<TimeEntry> entry = m_model.fetchEntry(update->entry.id);
+        if (!entry || entry->isDeleted())
+            return;
+        qint64 endAt = 0;
+        if (qAddOverflow(entry->startAt, update->endAt - update->entry.startAt, &endAt))
+            return;
+        entry->endAt = endAt;
+        m_model.saveEntry(*entry);
     } else if (const auto *remove = std::get_if<CellEdit::Delete>(&plan)) {
         askDelete(remove->entry);
     }
