@@ -2,6 +2,7 @@
 
 #include "controls/Theme.h"
 
+#include <QAbstractButton>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleFactory>
@@ -82,6 +83,17 @@ void paintIndicator(QPainter *p, const QStyleOption *option, bool radio)
 ThemeStyle::ThemeStyle(const QString &baseStyle)
     : QProxyStyle(QStyleFactory::create(baseStyle))
 {
+}
+
+void ThemeStyle::polish(QWidget *widget)
+{
+    QProxyStyle::polish(widget);
+    // Every button, made now or later, is polished here before it shows. Only
+    // the click is taken away: a policy a button chose for itself otherwise
+    // (none at all, say) stays.
+    const Qt::FocusPolicy policy = widget->focusPolicy();
+    if (qobject_cast<QAbstractButton *>(widget) && (policy & Qt::ClickFocus))
+        widget->setFocusPolicy((policy & Qt::TabFocus) ? Qt::TabFocus : Qt::NoFocus);
 }
 
 void ThemeStyle::drawPrimitive(

@@ -7,6 +7,11 @@
 // menus of choices and number fields would vanish into the window. Check
 // boxes and radio buttons are drawn in the palette's colours; the outlines of
 // the other parts are given a colour that shows on a dark window.
+//
+// It also sets the kit's one focus rule for buttons: a click on a button
+// leaves the keyboard where it was, as on the desktop the application was
+// first made for; buttons take the keyboard by Tab only. A clicked button
+// that kept the keyboard would be pressed again by every Space typed next.
 
 #include <QProxyStyle>
 
@@ -16,6 +21,9 @@ class ThemeStyle : public QProxyStyle {
 public:
     // Wraps the style of that name (the application's own when empty).
     explicit ThemeStyle(const QString &baseStyle = QString());
+
+    using QProxyStyle::polish;
+    void polish(QWidget *widget) override;
 
     void drawPrimitive(
         PrimitiveElement element, const QStyleOption *option, QPainter *painter, const QWidget *widget) const override;
