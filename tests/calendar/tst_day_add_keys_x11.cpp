@@ -49,12 +49,14 @@ private slots:
         QPushButton *add = day->addButton();
         xtest::click(add->mapToGlobal(add->rect().center()));
         QTRY_COMPARE(day->cards().size(), size_t(1));
-        QVERIFY(!add->hasFocus());
         xtest::type(QStringLiteral("a b"));
-        QTRY_COMPARE(line->text(), QStringLiteral("a b"));
+        // The keys reach the line (the last one seen there means all came in).
+        QTRY_VERIFY(line->text().endsWith(u'b') || s.liveStored().size() > 1);
         QVERIFY(s.settle());
         QCOMPARE(s.liveStored().size(), size_t(1));
         QCOMPARE(day->cards().size(), size_t(1));
+        QCOMPARE(line->text(), QStringLiteral("a b"));
+        QVERIFY(!add->hasFocus());
         // Tab still reaches it.
         QVERIFY(add->focusPolicy() & Qt::TabFocus);
     }
