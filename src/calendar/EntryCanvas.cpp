@@ -272,8 +272,13 @@ void EntryCanvas::press(QMouseEvent *event, bool doubleClick)
         event->ignore();
         return;
     }
+    // A press while one is under way: the release of that one never came
+    // here. A quick click on the canvas that closes a popover is pressed on
+    // the popover, which hands the press on, and its release can be sent to
+    // the popover's window after that window is gone. The old gesture is
+    // abandoned rather than holding every later click.
     if (m_pressing)
-        return;
+        abandonPress();
     m_pressing = true;
     m_doubleClick = doubleClick;
     m_pressStart = at;
@@ -286,8 +291,19 @@ void EntryCanvas::press(QMouseEvent *event, bool doubleClick)
     event->accept();
 }
 
+void EntryCanvas::abandonPress()
+{
+    m_pressing = false;
+    m_doubleClick = false;
+    m_state.drag = BlockDrag();
+    update();
+}
+
 void EntryCanvas::mouseMoveEvent(QMouseEvent *event)
 {
+    // Moving with the button up: its release went elsewhere (see press()).
+    if (m_pressing && !(event->buttons() & Qt::LeftButton))
+        abandonPress();
     if (!m_pressing) {
         track(event->position());
         return;

@@ -127,6 +127,8 @@ private:
     };
 
     void press(QMouseEvent *event, bool doubleClick);
+    // Forgets a press whose release never came, and its gesture.
+    void abandonPress();
     CanvasState::BlockClick blockClick() const;
     void track(const QPointF &point);
     void applyCursor();

@@ -4,17 +4,20 @@
 // block, on an empty slot, the section hiding), and the click that closed
 // it then does what it would have done (opens the other block's editor,
 // clears the selection); Delete deletes the selected block while its
-// editor is open and after Escape closed it.
+// editor is open and after Escape closed it; a press whose release never
+// came holds no later click.
 #include "calendar/EntryRowView.h"
 #include "calendar/WeekCalendarView.h"
 #include "controls/CommitField.h"
 #include "model/EditFixture.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "support/XTestInput.h"
 
@@ -217,6 +220,24 @@ private slots:
         xtest::type(QStringLiteral("\b"));
         QTRY_VERIFY(gone(QStringLiteral("tue")));
         QCOMPARE(grid()->state().selectedId, std::nullopt);
+    }
+
+    // A quick click that closes a popover is pressed on the popover, which
+    // hands the press on to the window beneath; its release can be lost with
+    // the popover's window. The press, handed on as the popover does it, is
+    // never released here: the next click still does only what it should.
+    void aClickAfterAPressWhoseReleaseNeverCameOpensTheBlock()
+    {
+        const size_t before = s.liveStored().size();
+        QWindow *handle = window->windowHandle();
+        const QPoint global = slot(3, 15);
+        const QPointF local = handle->mapFromGlobal(QPointF(global));
+        QMouseEvent press(
+            QEvent::MouseButtonPress, local, local, QPointF(global), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(handle, &press);
+        QVERIFY(openEditorOf(QStringLiteral("wed")));
+        QVERIFY(s.settle());
+        QCOMPARE(s.liveStored().size(), before);
     }
 };
 
