@@ -334,7 +334,15 @@ void EntryRowView::refresh()
         m_refusal->setText(EntryRowRules::refusalText(*refusal));
     m_content->setEnabled(!locked);
     setAccessibleName(EntryRowRules::accessibilityLabel(m_entry, m_model->catalog()));
-    update();
+    // The card itself paints only its outline and colour bar; the fields and
+    // labels repaint what changed in them. A pass that changed neither (a
+    // sync that brought nothing new for this entry) leaves the card alone.
+    const QColor color = entryColor();
+    if (color != m_barColor || m_entry.billable != m_barFilled) {
+        m_barColor = color;
+        m_barFilled = m_entry.billable;
+        update();
+    }
 }
 
 void EntryRowView::applyColors()

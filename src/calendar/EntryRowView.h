@@ -93,6 +93,9 @@ private:
     QPointer<UndoManager> m_undo;
     TimeEntry m_entry;
     bool m_selected = false;
+    // The colour bar as last painted.
+    QColor m_barColor;
+    bool m_barFilled = false;
 
     QWidget *m_bar = nullptr;
     QWidget *m_content = nullptr;
