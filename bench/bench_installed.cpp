@@ -428,8 +428,8 @@ std::optional<Start> measureStart(
     const bool profiling = !profile.isEmpty() && !profiled && program.endsWith(QLatin1String("kestrelmoor"));
     profiled = profiled || profiling;
     const bool started = profiling ? child.start(QStandardPaths::findExecutable(QStringLiteral("perf")),
-                             {QStringLiteral("record"), QStringLiteral("-g"), QStringLiteral("-F"),
-                                 QStringLiteral("4000"), QStringLiteral("-o"), profile, QStringLiteral("--"), program},
+                             {QStringLiteral("record"), QStringLiteral("--call-graph"), QStringLiteral("dwarf,32768"),
+                                 QStringLiteral("-F"), QStringLiteral("2000"), QStringLiteral("-o"), profile, QStringLiteral("--"), program},
                              environment)
                                    : child.start(program, {}, environment);
     if (!started) {

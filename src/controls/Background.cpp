@@ -88,12 +88,13 @@ void QuorvaneBackground::paintEvent(QPaintEvent *event)
     }
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const qreal sx = qreal(small.width()) / width();
-    const qreal sy = qreal(small.height()) / height();
+    // The whole image scaled, clipped to each band: a part of the image as
+    // the source would be copied out of it first.
+    const QRectF whole(rect());
     for (const QRect &area : event->region()) {
         inBands(area, [&](const QRect &band) {
-            p.drawImage(
-                QRectF(band), m_drawn, QRectF(band.x() * sx, band.y() * sy, band.width() * sx, band.height() * sy));
+            p.setClipRect(band);
+            p.drawImage(whole, m_drawn);
         });
     }
 }
