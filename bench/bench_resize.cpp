@@ -5,9 +5,9 @@
 // size, its layout done again and the whole window painted and handed to
 // the display. Prints each step's wall-clock time, median, 95th percentile
 // and longest, per section and size. Goal: at most one frame (16 ms) a step.
-// Needs a display of at least 1960x1240 (xvfb-run -s "-screen 0 1920x1200x24"
-// is too small for the larger size's steps outward; the steps go inward
-// there).
+// Before that, the first opening of Week and of Calendar, painted. Needs a
+// display of 1920x1200 or more: xvfb-run -a -s "-screen 0 1920x1200x24"
+// build/bench/bench_resize.
 
 #include "BenchApp.h"
 #include "BenchSession.h"
@@ -60,6 +60,20 @@ int main(int argc, char **argv)
     SignedInWindow *signedIn = window.signedInWindow();
     if (!QTest::qWaitForWindowExposed(&window))
         return 1;
+
+    // Nothing put off at start may slow the first interaction: a section
+    // opened for the first time shows within 100 ms.
+    for (const MainSection section : {MainSection::Week, MainSection::Calendar}) {
+        QElapsedTimer timer;
+        timer.start();
+        signedIn->setSection(section);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        window.repaint();
+        std::printf("%s opened for the first time and painted: %.1f ms (goal at most 100 ms)\n", sectionName(section),
+            double(timer.nsecsElapsed()) / 1e6);
+    }
+    signedIn->setSection(MainSection::Day);
+    QTest::qWait(300);
 
     std::printf("a resize step of the main window, from the new size to the painted window handed to the display "
                 "(goal at most 16 ms)\n");
