@@ -7,7 +7,7 @@
 
 #include "domain/ProjectColor.h"
 
-#include <QPixmap>
+#include <QImage>
 #include <QRectF>
 #include <QWidget>
 
@@ -37,6 +37,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QPixmap m_drawn;
+    QImage m_drawn; // the glows at a quarter of the size
+    QSize m_drawnFor;
     ColorScheme m_drawnScheme {};
 };

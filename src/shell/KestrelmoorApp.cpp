@@ -21,8 +21,14 @@ KestrelmoorApp::KestrelmoorApp(AppModel::Environment environment, SingleInstance
         settings = environment.settings = std::make_shared<QSettings>();
     Theme::instance().setAppearance(appearanceSetting(*settings));
     m_model = std::make_unique<AppModel>(std::move(environment));
-    m_model->restore();
-    m_window = std::make_unique<MainWindow>(m_model.get(), settings);
+    // The keyring answers over D-Bus: until it has, the window is neither
+    // shown nor given a sign-in screen it would drop a moment later.
+    QCoro::Task<void> restoring = m_model->restore();
+    m_restoring = !restoring.isReady();
+    m_window
+        = std::make_unique<MainWindow>(m_model.get(), settings, TimelineFitter::monotonicClock(), nullptr, m_restoring);
+    if (m_restoring)
+        awaitRestore(this, std::move(restoring));
     // The tray item, the timer panel, the hot key (taken unless the settings
     // turned it off), the idle monitor, sleep and wake, settings and updates.
     m_services = std::make_unique<SystemServices>(m_model.get());
@@ -57,9 +63,40 @@ GlobalHotKey &KestrelmoorApp::hotKey()
     return *m_services->hotKey();
 }
 
+QCoro::Task<void> KestrelmoorApp::awaitRestore(QPointer<KestrelmoorApp> app, QCoro::Task<void> restoring)
+{
+    co_await restoring;
+    if (app)
+        app->restored();
+}
+
+void KestrelmoorApp::restored()
+{
+    m_restoring = false;
+    m_window->sessionRestored();
+    if (m_showWhenRestored)
+        showWindow();
+}
+
+void KestrelmoorApp::showWindow()
+{
+    m_showWhenRestored = false;
+    m_window->show();
+}
+
 void KestrelmoorApp::start(const QStringList &arguments)
 {
-    m_window->show();
+    if (m_restoring) {
+        // A keyring that waits for its password gets a moment; then the
+        // window shows the sign-in screen until it answers, as it did.
+        m_showWhenRestored = true;
+        QTimer::singleShot(std::chrono::seconds(1), this, [this] {
+            if (m_showWhenRestored)
+                showWindow();
+        });
+    } else {
+        showWindow();
+    }
     const QString message = SingleInstance::messageFor(arguments);
     if (message != SingleInstance::activateMessage)
         QTimer::singleShot(0, m_window.get(), [window = m_window.get(), message] { window->openLink(message); });

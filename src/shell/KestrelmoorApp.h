@@ -8,7 +8,9 @@
 
 #include "model/AppModel.h"
 
+#include <QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 
 #include <memory>
@@ -36,7 +38,13 @@ public:
     void start(const QStringList &arguments);
 
 private:
+    static QCoro::Task<void> awaitRestore(QPointer<KestrelmoorApp> app, QCoro::Task<void> restoring);
+    void restored();
+    void showWindow();
+
     std::unique_ptr<AppModel> m_model;
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<SystemServices> m_services;
+    bool m_restoring = false;
+    bool m_showWhenRestored = false;
 };

@@ -15,14 +15,15 @@
 #include <QScreen>
 #include <QSettings>
 
-MainWindow::MainWindow(
-    AppModel *model, std::shared_ptr<QSettings> settings, TimelineFitter::Clock clock, QWidget *parent)
+MainWindow::MainWindow(AppModel *model, std::shared_ptr<QSettings> settings, TimelineFitter::Clock clock,
+    QWidget *parent, bool awaitingSession)
     : QMainWindow(parent)
     , m_model(model)
     , m_store(std::move(settings))
     , m_clock(std::move(clock))
     , m_undoManager(new UndoManager(this))
     , m_timerCommands(new TimerCommands(model, this))
+    , m_awaitingSession(awaitingSession)
 {
     // The reopen rule finds the window by this name first, then by its title.
     setObjectName(QStringLiteral("main"));
@@ -87,12 +88,27 @@ void MainWindow::chooseScreen()
         setWindowTitle(m_signedIn->title().isEmpty() ? QStringLiteral("Kestrelmoor") : m_signedIn->title());
         m_signIn = nullptr;
         setCentralWidget(m_signedIn); // deletes the sign-in screen
-    } else if (!live && !m_signIn) {
+    } else if (!live && !m_signIn && !m_awaitingSession) {
         m_signIn = new SignInScreen(m_model);
         m_signedIn = nullptr;
         setWindowTitle(QStringLiteral("Kestrelmoor"));
         setCentralWidget(m_signIn);
     }
+}
+
+void MainWindow::sessionRestored()
+{
+    m_awaitingSession = false;
+    chooseScreen();
+}
+
+void MainWindow::setVisible(bool visible)
+{
+    // Shown before the keyring answered (it may be waiting for its
+    // password): the sign-in screen until it does.
+    if (visible && m_awaitingSession)
+        sessionRestored();
+    QMainWindow::setVisible(visible);
 }
 
 void MainWindow::makeMenus()

@@ -29,8 +29,13 @@ public:
     // The settings key of the window's size and place, as saveGeometry() writes it.
     static constexpr const char *geometryKey = "mainWindowGeometry";
 
+    // With `awaitingSession` the stored session is still being loaded: no
+    // sign-in screen is built for it until sessionRestored() (or until the
+    // window is shown before that), so a stored session opens straight on
+    // the signed-in window.
     MainWindow(AppModel *model, std::shared_ptr<QSettings> settings,
-        TimelineFitter::Clock clock = TimelineFitter::monotonicClock(), QWidget *parent = nullptr);
+        TimelineFitter::Clock clock = TimelineFitter::monotonicClock(), QWidget *parent = nullptr,
+        bool awaitingSession = false);
     ~MainWindow() override;
 
     UndoManager *undoManager() const { return m_undoManager; }
@@ -45,6 +50,9 @@ public:
     void bringForward();
     // A "kestrelmoor:" link handed to the application.
     void openLink(const QString &link);
+    // The stored session is loaded (or there was none).
+    void sessionRestored();
+    void setVisible(bool visible) override;
 
 signals:
     void toggleTimerPanel();
@@ -72,4 +80,5 @@ private:
     QAction *m_checkForUpdates = nullptr;
     QAction *m_settings = nullptr;
     QMenu *m_timerMenu = nullptr;
+    bool m_awaitingSession = false;
 };

@@ -152,6 +152,47 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(reachedServer(), 10000);
     }
 
+    void aStoredSessionOpensStraightOnTheSignedInWindow()
+    {
+        // The keyring answers after a moment: the window waits for it
+        // rather than show the sign-in screen meanwhile.
+        ModelHarness h;
+        const FakeSyncServer::Account account = h.server.addAccount();
+        h.store->stored = h.credentialsOf(account);
+        h.store->loadDelay = std::chrono::milliseconds(200);
+        SingleInstance instance(m_runtime.path());
+        QCOMPARE(instance.claim(), SingleInstance::Claim::First);
+        KestrelmoorApp app(h.environment(), &instance);
+        app.start({});
+        MainWindow &window = app.window();
+        QVERIFY(!window.isVisible());
+        QVERIFY(!window.findChild<SignInScreen *>());
+        QTRY_VERIFY(window.isVisible());
+        QVERIFY(window.signedInWindow());
+        QVERIFY(!window.findChild<SignInScreen *>());
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(window.signedInWindow()->isVisible());
+    }
+
+    void aKeyringWaitingForItsPasswordLeavesTheSignInScreenShown()
+    {
+        // A keyring that does not answer (locked, its prompt open) does not
+        // keep the window away: it shows the sign-in screen until it does.
+        ModelHarness h;
+        const FakeSyncServer::Account account = h.server.addAccount();
+        h.store->stored = h.credentialsOf(account);
+        h.store->loadDelay = std::chrono::minutes(10);
+        SingleInstance instance(m_runtime.path());
+        QCOMPARE(instance.claim(), SingleInstance::Claim::First);
+        KestrelmoorApp app(h.environment(), &instance);
+        app.start({});
+        MainWindow &window = app.window();
+        QTRY_VERIFY_WITH_TIMEOUT(window.isVisible(), 20000);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(window.signInScreen());
+        QVERIFY(!window.signedInWindow());
+    }
+
     void goToADateFromThePopover()
     {
         EditSession s;
@@ -170,7 +211,8 @@ private slots:
         QCalendarWidget *calendar = nullptr;
         QTRY_VERIFY((calendar = [] {
             for (QWidget *top : QApplication::topLevelWidgets()) {
-                if (auto *found = top->findChild<QCalendarWidget *>(QStringLiteral("datePicker")); found && found->isVisible())
+                if (auto *found = top->findChild<QCalendarWidget *>(QStringLiteral("datePicker"));
+                    found && found->isVisible())
                     return found;
             }
             return static_cast<QCalendarWidget *>(nullptr);

@@ -18,10 +18,19 @@ public:
     int saves = 0;
     int removes = 0;
     // How long each save and removal takes, like a real keyring's round trip.
-    std::chrono::milliseconds delay{0};
+    std::chrono::milliseconds delay {0};
+    // How long a load takes (a keyring over D-Bus answers later; a locked
+    // one waits for its password).
+    std::chrono::milliseconds loadDelay {0};
 
     QCoro::Task<std::optional<Credentials>> load() override
     {
+        if (loadDelay.count() > 0) {
+            QTimer timer;
+            timer.setSingleShot(true);
+            timer.start(loadDelay);
+            co_await timer;
+        }
         co_return available ? stored : std::nullopt;
     }
 
