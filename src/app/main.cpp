@@ -66,7 +66,7 @@ int main(int argc, char *argv[])
         parser.addOption(hidden(QCommandLineOption(QString::fromLatin1(name))));
     if (!parser.parse(commandLine)) {
         std::fprintf(
-            stderr, "kestrelmoor: %s (kestrelmoor --help shows the options)\n", qPrintable(parser.errorText()));
+            stderr, "kestrelmoor: %s Try kestrelmoor --help.\n", qPrintable(parser.errorText()));
         return 2;
     }
     if (parser.isSet(help)) {
