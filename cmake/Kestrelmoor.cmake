@@ -45,7 +45,7 @@ endif()
 # cannot pass over it.
 option(KESTRELMOOR_SANITIZE "Build with -fsanitize=address,undefined" OFF)
 # -O0: instrumented code is slow to optimize (the simdjson reader takes twice
-# as long at -O1), and nothing the tests run is heavy enough to notice.
+# as long at -O1), and the tests do little heavy work of their own.
 set(KESTRELMOOR_SANITIZE_OPTIMIZATION "-O0" CACHE STRING "Optimization flag of the sanitized build")
 set(KESTRELMOOR_TEST_ENVIRONMENT "")
 if(KESTRELMOOR_SANITIZE)
