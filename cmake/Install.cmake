@@ -5,12 +5,35 @@
 include(GNUInstallDirs)
 
 set(KESTRELMOOR_HOMEPAGE "https://kestrelmoor.org" CACHE STRING "The project's web site, named in the AppStream metainfo")
+set(KESTRELMOOR_MAINTAINER "The Kestrelmoor developers <maintainers@kestrelmoor.org>" CACHE STRING
+  "Who answers for the package: its Maintainer field, the changelog's signature and the copyright's contact")
 set(KESTRELMOOR_RELEASE_DATE "2026-12-16")
 set(KESTRELMOOR_APPSTREAM_ID "org.kestrelmoor.Kestrelmoor")
+
+# What is installed (the package too) is what has been built: `cpack` or
+# `cmake --install` after building the app alone do not build the tests,
+# benchmarks and gallery first.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 set(_data ${PROJECT_SOURCE_DIR}/data)
 configure_file(${_data}/${KESTRELMOOR_APPSTREAM_ID}.metainfo.xml.in
   ${PROJECT_BINARY_DIR}/data/${KESTRELMOOR_APPSTREAM_ID}.metainfo.xml @ONLY)
+
+# The manual page, the Debian changelog and the copyright file, made from
+# the version and the settings above; compressed as Debian wants them, with
+# no name or time in the gzip header, so that a build is reproducible.
+execute_process(COMMAND date -u -R -d "${KESTRELMOOR_RELEASE_DATE} 12:00 UTC"
+  OUTPUT_VARIABLE KESTRELMOOR_RELEASE_RFC2822 OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+configure_file(${_data}/kestrelmoor.1.in ${PROJECT_BINARY_DIR}/data/kestrelmoor.1 @ONLY)
+configure_file(${_data}/debian/changelog.in ${PROJECT_BINARY_DIR}/data/changelog @ONLY)
+configure_file(${_data}/debian/copyright.in ${PROJECT_BINARY_DIR}/data/copyright @ONLY)
+foreach(_file kestrelmoor.1 changelog)
+  execute_process(COMMAND gzip -9nf ${PROJECT_BINARY_DIR}/data/${_file} -c
+    OUTPUT_FILE ${PROJECT_BINARY_DIR}/data/${_file}.gz COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
+install(FILES ${PROJECT_BINARY_DIR}/data/kestrelmoor.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_BINARY_DIR}/data/changelog.gz ${PROJECT_BINARY_DIR}/data/copyright
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kestrelmoor)
 
 # The entry is written at install time, for the prefix given then. The
 # generic xdg-open takes Exec word by word, quotes included: the entry names
@@ -46,7 +69,7 @@ install(FILES ${_data}/icons/kestrelmoor.svg DESTINATION ${CMAKE_INSTALL_DATADIR
 # ---- the Debian package ----
 set(CPACK_PACKAGE_NAME kestrelmoor)
 set(CPACK_PACKAGE_VENDOR "The Kestrelmoor developers")
-set(CPACK_PACKAGE_CONTACT "The Kestrelmoor developers <kestrelmoor@localhost>")
+set(CPACK_PACKAGE_CONTACT "${KESTRELMOOR_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Offline-first time tracker for a self-hosted team server")
 set(CPACK_PACKAGE_DESCRIPTION [=[
 Kestrelmoor is the desktop client of a self-hosted team time-tracking
@@ -72,12 +95,16 @@ include(CPack)
 
 # Quick checks of what `cmake --install` puts in place and of the package
 # (which CI thereby builds), for the test run.
+# The package checked is the one of KESTRELMOOR_PACKAGE_BUILD_DIR, a build
+# without sanitizers when the tests' own build has them (scripts/test).
+set(KESTRELMOOR_PACKAGE_BUILD_DIR "${PROJECT_BINARY_DIR}" CACHE PATH "The build whose Debian package the tests check")
 if(KESTRELMOOR_BUILD_TESTS)
-  add_test(NAME debian_package COMMAND sh ${PROJECT_SOURCE_DIR}/tests/shell/check_package.sh ${PROJECT_BINARY_DIR})
+  add_test(NAME debian_package
+    COMMAND sh ${PROJECT_SOURCE_DIR}/tests/shell/check_package.sh ${KESTRELMOOR_PACKAGE_BUILD_DIR} ${PROJECT_VERSION})
   set_tests_properties(debian_package PROPERTIES TIMEOUT 300 LABELS shell)
   add_test(NAME install_into_destdir
     COMMAND sh ${PROJECT_SOURCE_DIR}/tests/shell/check_install.sh ${PROJECT_BINARY_DIR} ${PROJECT_VERSION}
       ${KESTRELMOOR_APPSTREAM_ID})
   set_tests_properties(install_into_destdir PROPERTIES TIMEOUT 300 LABELS shell
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${KESTRELMOOR_TEST_ENVIRONMENT}")
 endif()

@@ -40,21 +40,22 @@ if(NOT KESTRELMOOR_LINKER STREQUAL "default")
   endforeach()
 endif()
 
-# A build under AddressSanitizer and UndefinedBehaviorSanitizer (scripts/test
-# makes one for the tests labelled "sanitized"). Undefined behaviour stops the
-# program, so a test cannot pass over it.
+# A build under AddressSanitizer and UndefinedBehaviorSanitizer: the tests'
+# build (scripts/test). Undefined behaviour stops the program, so a test
+# cannot pass over it.
 option(KESTRELMOOR_SANITIZE "Build with -fsanitize=address,undefined" OFF)
+# -O0: instrumented code is slow to optimize (the simdjson reader takes twice
+# as long at -O1), and the tests do little heavy work of their own.
+set(KESTRELMOOR_SANITIZE_OPTIMIZATION "-O0" CACHE STRING "Optimization flag of the sanitized build")
+set(KESTRELMOOR_TEST_ENVIRONMENT "")
 if(KESTRELMOOR_SANITIZE)
-  # -O1: quicker to build, and what AddressSanitizer is tuned for.
-  add_compile_options(-O1 -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_compile_options(${KESTRELMOOR_SANITIZE_OPTIMIZATION} -fsanitize=address,undefined
+    -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+  # Coroutines still asleep when a program ends hold their frames: leaks are
+  # not looked for.
+  set(KESTRELMOOR_TEST_ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" "UBSAN_OPTIONS=print_stacktrace=1")
 endif()
-# The tests that run in the sanitizer build: whole test folders, or single
-# tests by name (a name that does not exist yet is skipped).
-set(KESTRELMOOR_SANITIZED_TESTS "domain;server;store;model;calendar_block_paint_sizes"
-    CACHE STRING "Test folders and test names labelled \"sanitized\"")
-# Builds the programs of those tests and nothing else.
-add_custom_target(kestrel_sanitized_tests)
 
 # One library per folder under src/. Sources are picked up by glob so that
 # adding a file never means editing a shared list.
@@ -141,19 +142,9 @@ function(kestrel_tests folder)
     else()
       set(platform offscreen)
     endif()
-    set(labels ${folder})
-    set(environment "QT_QPA_PLATFORM=${platform}" "QT_LOGGING_RULES=qt.qpa.*=false")
-    if(folder IN_LIST KESTRELMOOR_SANITIZED_TESTS OR target IN_LIST KESTRELMOOR_SANITIZED_TESTS)
-      list(APPEND labels sanitized)
-      add_dependencies(kestrel_sanitized_tests ${target})
-    endif()
-    if(KESTRELMOOR_SANITIZE)
-      # Coroutines still asleep when a test ends hold their frames: leaks are
-      # not looked for. Undefined behaviour stops the program (see above).
-      list(APPEND environment "ASAN_OPTIONS=detect_leaks=0" "UBSAN_OPTIONS=print_stacktrace=1")
-    endif()
+    set(environment "QT_QPA_PLATFORM=${platform}" "QT_LOGGING_RULES=qt.qpa.*=false" ${KESTRELMOOR_TEST_ENVIRONMENT})
     set_tests_properties(${target} PROPERTIES
-      ENVIRONMENT "${environment}" TIMEOUT 300 LABELS "${labels}")
+      ENVIRONMENT "${environment}" TIMEOUT 300 LABELS ${folder})
     if(platform STREQUAL "xcb")
       # One display for all: windows of another test would take the pointer,
       # the keyboard or the focus. Tests on the X display run one at a time.

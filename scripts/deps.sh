@@ -13,7 +13,7 @@ mold"
 
 if [ "${1:-}" = "--test" ]; then
   PACKAGES="$PACKAGES xvfb xauth fonts-dejavu-core dbus gnome-keyring libsecret-1-0 trayer unicode-data
-  libglib2.0-bin appstream dpkg-dev file"
+  libglib2.0-bin appstream dpkg-dev file lintian"
 fi
 
 missing=""

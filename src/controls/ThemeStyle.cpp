@@ -8,8 +8,6 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 
-#include <memory>
-
 namespace {
 
 // A window colour whose outline shade (the style takes the window colour
@@ -33,7 +31,8 @@ void paintIndicator(QPainter *p, const QStyleOption *option, bool radio)
     const bool on = option->state & QStyle::State_On;
     const bool partly = option->state & QStyle::State_NoChange;
     const bool pressed = option->state & QStyle::State_Sunken;
-    const bool focused = (option->state & QStyle::State_HasFocus) && (option->state & QStyle::State_KeyboardFocusChange);
+    const bool focused
+        = (option->state & QStyle::State_HasFocus) && (option->state & QStyle::State_KeyboardFocusChange);
     const QColor blue = colorOf(palette::blue);
 
     p->save();
@@ -65,8 +64,8 @@ void paintIndicator(QPainter *p, const QStyleOption *option, bool radio)
         const qreal dot = side * 0.36;
         p->drawEllipse(box.center(), dot / 2, dot / 2);
     } else if (partly) {
-        p->drawLine(QPointF(box.left() + side * 0.28, box.center().y()),
-            QPointF(box.right() - side * 0.28, box.center().y()));
+        p->drawLine(
+            QPointF(box.left() + side * 0.28, box.center().y()), QPointF(box.right() - side * 0.28, box.center().y()));
     } else if (on) {
         const QPointF points[] = {
             {box.left() + side * 0.25, box.top() + side * 0.52},
@@ -111,13 +110,22 @@ void ThemeStyle::drawPrimitive(
     case PE_FrameLineEdit:
     case PE_PanelLineEdit:
         if (currentScheme() == ColorScheme::Dark) {
-            std::unique_ptr<QStyleOption> shown(new QStyleOption(*option));
-            if (auto *frame = qstyleoption_cast<const QStyleOptionFrame *>(option))
-                shown.reset(new QStyleOptionFrame(*frame));
-            else if (auto *button = qstyleoption_cast<const QStyleOptionButton *>(option))
-                shown.reset(new QStyleOptionButton(*button));
-            shown->palette = withVisibleOutline(option->palette);
-            QProxyStyle::drawPrimitive(element, shown.get(), painter, widget);
+            // A copy of the option's own type: the base style reads a frame's
+            // width or a button's features through it. (QStyleOption has no
+            // virtual destructor, so the copy is never held through the base.)
+            if (auto *frame = qstyleoption_cast<const QStyleOptionFrame *>(option)) {
+                QStyleOptionFrame shown(*frame);
+                shown.palette = withVisibleOutline(option->palette);
+                QProxyStyle::drawPrimitive(element, &shown, painter, widget);
+            } else if (auto *button = qstyleoption_cast<const QStyleOptionButton *>(option)) {
+                QStyleOptionButton shown(*button);
+                shown.palette = withVisibleOutline(option->palette);
+                QProxyStyle::drawPrimitive(element, &shown, painter, widget);
+            } else {
+                QStyleOption shown(*option);
+                shown.palette = withVisibleOutline(option->palette);
+                QProxyStyle::drawPrimitive(element, &shown, painter, widget);
+            }
             return;
         }
         break;

@@ -9,12 +9,16 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QTextCharFormat>
+
+#include <memory>
 
 namespace {
 
@@ -68,6 +72,34 @@ private slots:
         QVERIFY2(contrast(image, window) >= 60, qPrintable(QString::number(contrast(image, window))));
     }
 
+    // The outlines of buttons and fields are drawn from a copy of the style
+    // option with another palette: the copy must be of the option's own type
+    // (a button's text and icon, a field's frame width), and show on the
+    // dark window.
+    void buttonsAndFieldsShowTheirEdgesInTheDarkScheme_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("button") << QStringLiteral("button");
+        QTest::newRow("field") << QStringLiteral("field");
+    }
+
+    void buttonsAndFieldsShowTheirEdgesInTheDarkScheme()
+    {
+        QFETCH(QString, kind);
+        Theme::instance().setAppearance(Appearance::dark);
+        std::unique_ptr<QWidget> widget;
+        if (kind == QStringLiteral("button"))
+            widget = std::make_unique<QPushButton>(QStringLiteral("Sign In with Your Browser"));
+        else
+            widget = std::make_unique<QLineEdit>(QStringLiteral("https://time.example.com"));
+        widget->resize(240, 30);
+        const QImage image = widget->grab().toImage();
+        const QColor window = QApplication::palette().color(QPalette::Window);
+        // The left edge, half way down: the outline, whatever is inside.
+        QImage edge = image.copy(0, image.height() / 4, 3, image.height() / 2);
+        QVERIFY2(contrast(edge, window) >= 20, qPrintable(QString::number(contrast(edge, window))));
+    }
+
     void aPlatformsClassPaletteGivesWayToTheTheme()
     {
         // A desktop's theme whose message-box text is for a light window.
@@ -104,7 +136,8 @@ private slots:
         QCOMPARE(int(picker.firstDayOfWeek()), firstDay);
         QCOMPARE(picker.verticalHeaderFormat(), QCalendarWidget::NoVerticalHeader);
         // Weekends look like every other day.
-        QCOMPARE(picker.weekdayTextFormat(Qt::Sunday).foreground(), picker.weekdayTextFormat(Qt::Wednesday).foreground());
+        QCOMPARE(
+            picker.weekdayTextFormat(Qt::Sunday).foreground(), picker.weekdayTextFormat(Qt::Wednesday).foreground());
         QCOMPARE(picker.weekdayTextFormat(Qt::Sunday).foreground().color(), colorOf(palette::textPrimary));
     }
 };

@@ -1,11 +1,12 @@
 #!/bin/sh
-# Builds the Debian package into a throwaway folder and checks its control
-# data: dependencies found from the shared libraries, the emoji font
-# recommended, the scripts that refresh the desktop database and the icon
-# cache, and the entry and icons in place.
-# Usage: check_package.sh <build folder>
+# Builds the Debian package into a throwaway folder (from a build whose app
+# is built) and checks its control data: dependencies found from the shared
+# libraries, the emoji font recommended, the scripts that refresh the desktop
+# database and the icon cache, the entry and icons in place, the copyright
+# file, changelog and manual page; and lintian finds nothing to say.
+# Usage: check_package.sh <build folder> <version>
 set -eu
-build=$1
+build=$1 version=$2
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -33,4 +34,15 @@ dpkg-deb -x "$deb" "$out/root"
 desktop-file-validate "$out/root/usr/share/applications/kestrelmoor.desktop" || fail "the entry does not validate"
 [ -s "$out/root/usr/share/icons/hicolor/scalable/apps/kestrelmoor.svg" ] || fail "no scalable icon"
 [ -x "$out/root/usr/bin/kestrelmoor" ] || fail "no executable"
+doc="$out/root/usr/share/doc/kestrelmoor"
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$doc/copyright" ||
+  fail "no machine-readable copyright file"
+grep -qx 'License: GPL-3.0-or-later' "$doc/copyright" || fail "the copyright file names no GPL-3.0-or-later"
+zcat "$doc/changelog.gz" | head -n1 | grep -q "^kestrelmoor ($version) " || fail "the changelog is not of $version"
+zcat "$out/root/usr/share/man/man1/kestrelmoor.1.gz" | grep -q '^\.SH OPTIONS' || fail "no manual page"
+
+# Debian's own checker: no error, no warning (its notes are informational).
+lintian --fail-on error,warning "$deb" >"$out/lintian.log" 2>&1 ||
+  { cat "$out/lintian.log" >&2; fail "lintian"; }
+cat "$out/lintian.log"
 echo "$(basename "$deb"): $depends"
