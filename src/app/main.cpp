@@ -65,8 +65,7 @@ int main(int argc, char *argv[])
     for (const char *name : qtFlags)
         parser.addOption(hidden(QCommandLineOption(QString::fromLatin1(name))));
     if (!parser.parse(commandLine)) {
-        std::fprintf(
-            stderr, "kestrelmoor: %s Try kestrelmoor --help.\n", qPrintable(parser.errorText()));
+        std::fprintf(stderr, "kestrelmoor: %s Try kestrelmoor --help.\n", qPrintable(parser.errorText()));
         return 2;
     }
     if (parser.isSet(help)) {
