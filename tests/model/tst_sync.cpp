@@ -142,6 +142,9 @@ private slots:
         QFETCH(int, refusals);
         QFETCH(QString, message);
         Session s;
+        // A toast lasts 40 ms at the test clock's pace: a slow machine could
+        // see it gone before the round is found settled.
+        s.h.clock->speedupFor[Wait::ToastDismissal] = 0.01;
         for (int i = 0; i < refusals; ++i) {
             const QString id = QStringLiteral("e%1").arg(i);
             s.h.server.refuseChangesOf(id, QStringLiteral("Not this one."));
@@ -179,6 +182,7 @@ private slots:
     void aNoticeIsShownAndARefusalReplacesIt()
     {
         Session s;
+        s.h.clock->speedupFor[Wait::ToastDismissal] = 0.01; // toasts that outlast the test
         // An entry the server has, edited here after another device deleted it.
         const TimeEntry shared =
             s.h.server.putEntry(s.account.orgId, localEntry(QStringLiteral("shared"), s.account.memberId));
