@@ -17,11 +17,12 @@
 // (xvfb-run will do). With KESTREL_BENCH_PAINTS set it also lists, per
 // widget class, the paints of each section while it is measured.
 
+#include "BenchApp.h"
 #include "BenchServer.h"
 #include "BenchSession.h"
 #include "BenchSupport.h"
-#include "BenchApp.h"
 #include "IdleCpu.h"
+#include "TickingLabel.h"
 
 #include "shell/KestrelmoorApp.h"
 #include "shell/MainWindow.h"
@@ -36,16 +37,16 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMap>
-#include <QStringList>
 #include <QPaintEvent>
 #include <QProcess>
+#include <QStringList>
 #include <QTest>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <cstring>
+#include <map>
 #include <memory>
 
 namespace {
@@ -57,27 +58,7 @@ const char *const floorArgument = "--label-floor";
 // each second as a clock does; prints its share of a core.
 int runLabelFloor(int seconds)
 {
-    QLabel label;
-    label.setWindowTitle(QStringLiteral("Floor"));
-    QFont font = label.font();
-    font.setPointSize(28);
-    label.setFont(font);
-    label.setMinimumWidth(200);
-    QElapsedTimer since;
-    since.start();
-    const auto show = [&] {
-        const qint64 s = since.elapsed() / 1000;
-        label.setText(QStringLiteral("%1:%2:%3")
-                          .arg(s / 3600)
-                          .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
-                          .arg(s % 60, 2, 10, QLatin1Char('0')));
-    };
-    show();
-    QTimer tick;
-    tick.setInterval(1000);
-    QObject::connect(&tick, &QTimer::timeout, &label, show);
-    tick.start();
-    label.show();
+    const bench::TickingLabel label;
     QTest::qWait(2000);
     const bench::IdleCpu idle = bench::measureIdleCpu(seconds);
     std::printf("%.6f\n", idle.percentOfCore());
