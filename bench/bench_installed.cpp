@@ -28,6 +28,7 @@
 // (one command line).
 
 #include "BenchServer.h"
+#include "BenchSections.h"
 #include "BenchSession.h"
 #include "BenchSupport.h"
 
@@ -591,18 +592,7 @@ QString appProgram()
     return QFileInfo(built).canonicalFilePath();
 }
 
-const char *sectionName(MainSection section)
-{
-    switch (section) {
-    case MainSection::Day:
-        return "Day";
-    case MainSection::Week:
-        return "Week";
-    case MainSection::Calendar:
-        return "Calendar";
-    }
-    return "";
-}
+using bench::sectionName;
 
 void printRow(const char *figure, const QString &app, const QString &floor, double ratio, const char *goal)
 {

@@ -10,6 +10,7 @@
 // build/bench/bench_resize.
 
 #include "BenchApp.h"
+#include "BenchSections.h"
 #include "BenchSession.h"
 #include "BenchSupport.h"
 
@@ -29,18 +30,7 @@ namespace {
 
 constexpr int steps = 60;
 
-const char *sectionName(MainSection section)
-{
-    switch (section) {
-    case MainSection::Day:
-        return "Day";
-    case MainSection::Week:
-        return "Week";
-    case MainSection::Calendar:
-        return "Calendar";
-    }
-    return "";
-}
+using bench::sectionName;
 
 } // namespace
 

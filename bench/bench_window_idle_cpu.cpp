@@ -19,6 +19,7 @@
 
 #include "BenchApp.h"
 #include "BenchServer.h"
+#include "BenchSections.h"
 #include "BenchSession.h"
 #include "BenchSupport.h"
 #include "IdleCpu.h"
@@ -115,18 +116,7 @@ public:
     }
 };
 
-const char *sectionName(MainSection section)
-{
-    switch (section) {
-    case MainSection::Day:
-        return "Day";
-    case MainSection::Week:
-        return "Week";
-    case MainSection::Calendar:
-        return "Calendar";
-    }
-    return "";
-}
+using bench::sectionName;
 
 } // namespace
 
