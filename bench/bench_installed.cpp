@@ -27,8 +27,8 @@
 //     dbus-run-session -- sh scripts/with-keyring.sh build/bench/bench_installed
 // (one command line).
 
-#include "BenchServer.h"
 #include "BenchSections.h"
+#include "BenchServer.h"
 #include "BenchSession.h"
 #include "BenchSupport.h"
 
@@ -430,7 +430,8 @@ std::optional<Start> measureStart(
     profiled = profiled || profiling;
     const bool started = profiling ? child.start(QStandardPaths::findExecutable(QStringLiteral("perf")),
                              {QStringLiteral("record"), QStringLiteral("--call-graph"), QStringLiteral("dwarf,32768"),
-                                 QStringLiteral("-F"), QStringLiteral("2000"), QStringLiteral("-o"), profile, QStringLiteral("--"), program},
+                                 QStringLiteral("-F"), QStringLiteral("2000"), QStringLiteral("-o"), profile,
+                                 QStringLiteral("--"), program},
                              environment)
                                    : child.start(program, {}, environment);
     if (!started) {

@@ -18,8 +18,8 @@
 // widget class, the paints of each section while it is measured.
 
 #include "BenchApp.h"
-#include "BenchServer.h"
 #include "BenchSections.h"
+#include "BenchServer.h"
 #include "BenchSession.h"
 #include "BenchSupport.h"
 #include "IdleCpu.h"
