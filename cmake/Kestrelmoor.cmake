@@ -57,6 +57,16 @@ if(KESTRELMOOR_SANITIZE)
   set(KESTRELMOOR_TEST_ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" "UBSAN_OPTIONS=print_stacktrace=1")
 endif()
 
+# The layers (and the tests' support code) are static libraries, except in the
+# sanitized build: there every program linked its own instrumented copy of every
+# layer it uses (about 140 MB a test program, some 15 GB for the suite, more
+# disk than a build machine may have). Shared, each layer is on disk once.
+if(KESTRELMOOR_SANITIZE)
+  set(KESTRELMOOR_LIBRARY_TYPE SHARED)
+else()
+  set(KESTRELMOOR_LIBRARY_TYPE STATIC)
+endif()
+
 # One library per folder under src/. Sources are picked up by glob so that
 # adding a file never means editing a shared list.
 function(kestrel_warnings target)
@@ -64,17 +74,23 @@ function(kestrel_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
 endfunction()
 
-# kestrel_layer(<name> [DEPS <targets...>] [PCH <headers...>])
+# kestrel_layer(<name> [OWN_PCH] [DEPS <targets...>] [PCH <headers...>])
 # PCH lists the heavy framework headers of a layer, compiled once for it.
 function(kestrel_layer name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PCH" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_PCH" "" "DEPS;PCH" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   list(FILTER sources INCLUDE REGEX "\\.(cpp|h)$")
   set(cpp ${sources})
   list(FILTER cpp INCLUDE REGEX "\\.cpp$")
   if(cpp)
-    add_library(kestrel_${name} STATIC ${sources})
+    add_library(kestrel_${name} ${KESTRELMOOR_LIBRARY_TYPE} ${sources})
+    if(KESTRELMOOR_LIBRARY_TYPE STREQUAL "SHARED")
+      set_property(GLOBAL APPEND PROPERTY KESTRELMOOR_LAYER_DIRS ${CMAKE_CURRENT_BINARY_DIR})
+      # Everything is exported by default; a per-layer <name>_EXPORTS macro
+      # would only keep the layers from sharing a precompiled header.
+      set_target_properties(kestrel_${name} PROPERTIES DEFINE_SYMBOL "")
+    endif()
     target_include_directories(kestrel_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(kestrel_${name} PUBLIC ${ARG_DEPS})
     kestrel_warnings(kestrel_${name})
@@ -82,7 +98,20 @@ function(kestrel_layer name)
     if(NOT ARG_PCH)
       set(ARG_PCH <QtCore>)
     endif()
-    target_precompile_headers(kestrel_${name} PRIVATE ${ARG_PCH})
+    # Layers naming the same headers share one precompiled header, made by the
+    # first of them: each is a few hundred megabytes on disk and seconds to build.
+    # OWN_PCH: the layer adds definitions of its own (GCC refuses a header
+    # precompiled with other macros), so it neither shares nor lends one.
+    string(MAKE_C_IDENTIFIER "${ARG_PCH}" pch_key)
+    get_property(pch_donor GLOBAL PROPERTY KESTRELMOOR_PCH_${pch_key})
+    if(ARG_OWN_PCH)
+      target_precompile_headers(kestrel_${name} PRIVATE ${ARG_PCH})
+    elseif(pch_donor)
+      target_precompile_headers(kestrel_${name} REUSE_FROM ${pch_donor})
+    else()
+      target_precompile_headers(kestrel_${name} PRIVATE ${ARG_PCH})
+      set_property(GLOBAL PROPERTY KESTRELMOOR_PCH_${pch_key} kestrel_${name})
+    endif()
   else()
     # A layer still being started has headers only (or nothing yet).
     add_library(kestrel_${name} INTERFACE)
@@ -92,33 +121,45 @@ function(kestrel_layer name)
 endfunction()
 
 # Every tests/<folder>/tst_*.cpp becomes one test program linked with the
-# folder's layer (and whatever is passed in LIBS). The programs of a folder
-# share one precompiled header of Qt's headers (QtCore, QtTest and PCH), built
-# once by a small donor target with the same flags.
+# folder's layer (and whatever is passed in LIBS). The programs share one
+# precompiled header of Qt's headers (QtCore, QtTest and PCH) per list of
+# headers, built once by a small donor target with the same flags.
 #
 # The test programs' own code is compiled without optimization: it is most of
 # what the build compiles, and runs for moments; the layers it tests, the
 # fake servers and the benchmarks stay optimized.
 set(KESTRELMOOR_TESTS_OPTIMIZATION "-O0" CACHE STRING "Optimization flag of the test programs' own code")
+# Qt Test defines each program's source and build folder, for QFINDTESTDATA,
+# which no test uses; a definition that differs between folders would keep
+# them from sharing a precompiled header.
+get_target_property(test_definitions Qt6::Test INTERFACE_COMPILE_DEFINITIONS)
+list(FILTER test_definitions EXCLUDE REGEX "^QT_TESTCASE_(BUILD|SOURCE)DIR=")
+set_target_properties(Qt6::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${test_definitions}")
 function(kestrel_tests folder)
   cmake_parse_arguments(ARG "" "" "LIBS;PCH" ${ARGN})
   file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
   if(NOT test_sources)
     return()
   endif()
-  set(pch_donor ${folder}_tests_pch)
-  set(donor_source ${CMAKE_CURRENT_BINARY_DIR}/${pch_donor}.cpp)
-  if(NOT EXISTS ${donor_source})
-    file(WRITE ${donor_source} "// Builds the precompiled header of this folder's tests.\n")
+  # Folders naming the same headers share the first one's donor.
+  string(MAKE_C_IDENTIFIER "tests ${ARG_PCH}" pch_key)
+  get_property(pch_donor GLOBAL PROPERTY KESTRELMOOR_PCH_${pch_key})
+  if(NOT pch_donor)
+    set(pch_donor ${folder}_tests_pch)
+    set_property(GLOBAL PROPERTY KESTRELMOOR_PCH_${pch_key} ${pch_donor})
+    set(donor_source ${CMAKE_CURRENT_BINARY_DIR}/${pch_donor}.cpp)
+    if(NOT EXISTS ${donor_source})
+      file(WRITE ${donor_source} "// Builds the precompiled header of the tests.\n")
+    endif()
+    add_library(${pch_donor} OBJECT ${donor_source})
+    set_target_properties(${pch_donor} PROPERTIES AUTOMOC OFF)
+    target_link_libraries(${pch_donor} PRIVATE kestrel_${folder} Qt6::Test ${ARG_LIBS})
+    target_include_directories(${pch_donor} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    kestrel_warnings(${pch_donor})
+    # The same flags as the programs that reuse its header.
+    target_compile_options(${pch_donor} PRIVATE ${KESTRELMOOR_TESTS_OPTIMIZATION})
+    target_precompile_headers(${pch_donor} PRIVATE <QtCore> <QtTest> ${ARG_PCH})
   endif()
-  add_library(${pch_donor} OBJECT ${donor_source})
-  set_target_properties(${pch_donor} PROPERTIES AUTOMOC OFF)
-  target_link_libraries(${pch_donor} PRIVATE kestrel_${folder} Qt6::Test ${ARG_LIBS})
-  target_include_directories(${pch_donor} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  kestrel_warnings(${pch_donor})
-  # The same flags as the programs that reuse its header.
-  target_compile_options(${pch_donor} PRIVATE ${KESTRELMOOR_TESTS_OPTIMIZATION})
-  target_precompile_headers(${pch_donor} PRIVATE <QtCore> <QtTest> ${ARG_PCH})
 
   foreach(src IN LISTS test_sources)
     get_filename_component(stem ${src} NAME_WE)
