@@ -160,6 +160,8 @@ StatusItemController::StatusItemController(AppModel *model, MenuPanelParts parts
     trackTitle();
     // Shown even where no tray runs yet: a tray that starts later takes it in.
     m_tray->show();
+    // Shown, the item knows whether an XEmbed tray took it.
+    trackTitle();
     // Only a panel that had the focus can lose it: until its own focus
     // arrives (late on a busy display), the focus leaving an earlier window
     // says nothing about the panel.
