@@ -1,7 +1,8 @@
-// The tray item in an XEmbed tray (trayer) on a real X server: while a timer
-// runs and no window shows seconds, nothing follows the clock, and the
-// tooltip a person brings up by resting the pointer on the item shows the
-// running time of that moment.
+// The tray item's tooltip while a timer runs and no window shows seconds (the
+// model's clock resting): without an XEmbed tray (a StatusNotifierItem host
+// is told of every change) it still follows each second; in an XEmbed tray
+// (trayer) nothing follows the clock, and the tooltip a person brings up by
+// resting the pointer on the item shows the running time of that moment.
 
 #include "shell/StatusItemController.h"
 #include "shell/SystemServices.h"
@@ -34,6 +35,30 @@ class TrayX11Test : public QObject {
 
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QStringLiteral("en_US"))); }
+
+    void withoutAnXEmbedTrayTheTooltipFollowsTheRestingClock()
+    {
+        EditSession s;
+        QVERIFY(s.start());
+        s.model->startTimer(draftFor(QStringLiteral("Write")));
+        QTRY_VERIFY(s.model->running());
+        const TimeEntry running = *s.model->running();
+        s.model->setTickOnDemand(true);
+        SystemServices::Options options;
+        options.watchSleep = false;
+        options.idleQuestion = [](const IdleAlert &, std::function<void(IdleAnswer)>) {};
+        SystemServices services(s.model.get(), std::move(options));
+        StatusItemController *item = services.statusItem();
+        QVERIFY(!trayWindow());
+        QVERIFY(!item->titleOnRequest());
+        QVERIFY(!s.model->ticking());
+
+        s.h.clock->fixedNow = *s.h.clock->fixedNow + 3725;
+        QTRY_COMPARE(item->trayIcon()->toolTip(), QStringLiteral("Kestrelmoor 1:02:05"));
+        s.h.clock->fixedNow = *s.h.clock->fixedNow + 1;
+        QTRY_COMPARE(item->trayIcon()->toolTip(), QStringLiteral("Kestrelmoor 1:02:06"));
+        QVERIFY(!s.model->ticking());
+    }
 
     void theTooltipIsMadeWhenItShows()
     {
