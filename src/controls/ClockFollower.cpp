@@ -3,6 +3,7 @@
 #include "model/AppModel.h"
 
 #include <QEvent>
+#include <QPointer>
 
 #include <utility>
 
@@ -40,7 +41,60 @@ private:
     bool m_missed = false;
 };
 
+class ClockHolder : public QObject {
+public:
+    ClockHolder(AppModel &model, QWidget *widget)
+        : QObject(widget)
+        , m_model(&model)
+        , m_widget(widget)
+    {
+        widget->installEventFilter(this);
+        follow(widget->isVisible());
+    }
+
+    ~ClockHolder() override
+    {
+        if (m_model)
+            m_model->holdClock(m_widget, false);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_widget)
+            return false;
+        // The window's own Show comes after its children's: they are visible
+        // when the resumed clock announces the current second.
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::WindowStateChange:
+            follow(m_widget->isVisible());
+            break;
+        case QEvent::Hide:
+            follow(false);
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void follow(bool visible)
+    {
+        if (m_model)
+            m_model->holdClock(m_widget, visible && !m_widget->isMinimized());
+    }
+
+    QPointer<AppModel> m_model;
+    QWidget *m_widget;
+};
+
 } // namespace
+
+void holdClockWhileShown(AppModel &model, QWidget *widget)
+{
+    new ClockHolder(model, widget);
+}
 
 void followClock(AppModel &model, QWidget *widget, std::function<void()> tick)
 {

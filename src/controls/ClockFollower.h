@@ -14,3 +14,8 @@ class AppModel;
 // and once more when it is shown after a second passed while it was hidden.
 // The connection lives as long as `widget`.
 void followClock(AppModel &model, QWidget *widget, std::function<void()> tick);
+
+// Holds the model's clock while `widget`, a window, is on screen (shown and
+// not minimized), so that with the tick on demand the clock runs only while
+// a window shows seconds. Lives as long as `widget`.
+void holdClockWhileShown(AppModel &model, QWidget *widget);

@@ -42,7 +42,9 @@ AppModel::AppModel(Environment environment, QObject *parent)
         m_env.settings = std::make_shared<QSettings>();
 
     m_now = qint64(m_env.clock->now());
-    // Lives as long as the model: it ends at the first tick after the model is gone.
+    // Lives as long as the model (or until the tick pauses): it ends at the
+    // first tick after the model is gone.
+    m_tickLoopAlive = true;
     tick(this, m_env.clock);
 }
 
@@ -205,9 +207,10 @@ Days AppModel::days() const
 QString AppModel::todayKey() const
 {
     const Days zone = days();
-    if (m_today && m_now >= m_today->from && m_now < m_today->until && m_today->days == zone)
+    const qint64 second = now();
+    if (m_today && second >= m_today->from && second < m_today->until && m_today->days == zone)
         return m_today->key;
-    const QString key = zone.dayKey(m_now);
+    const QString key = zone.dayKey(second);
     m_today = TodayCache {zone, zone.startOfDay(key), zone.startOfDay(zone.addingDays(key, 1)), key};
     return key;
 }
@@ -237,9 +240,57 @@ QCoro::Task<void> AppModel::tick(QPointer<AppModel> model, std::shared_ptr<Model
         co_await clock->sleep(ModelClock::Wait::Tick, tickDelay(clock->now()));
         if (!model)
             co_return;
+        if (model->m_tickPaused) {
+            model->m_tickLoopAlive = false;
+            co_return;
+        }
         if (!model->m_clockFrozen)
             model->setNow(qint64(clock->now()));
     }
+}
+
+qint64 AppModel::pausedNow() const
+{
+    m_now = qint64(m_env.clock->now());
+    return m_now;
+}
+
+void AppModel::setTickOnDemand(bool onDemand)
+{
+    m_tickOnDemand = onDemand;
+    followClockDemand();
+}
+
+void AppModel::holdClock(const void *holder, bool held)
+{
+    if (held)
+        m_clockHolders.insert(holder);
+    else
+        m_clockHolders.remove(holder);
+    followClockDemand();
+}
+
+void AppModel::followClockDemand()
+{
+    const bool paused = m_tickOnDemand && m_clockHolders.isEmpty();
+    if (paused == m_tickPaused)
+        return;
+    m_tickPaused = paused;
+    // Paused, the loop ends at its next second; nothing else needs stopping.
+    if (paused) {
+        emit tickingChanged();
+        return;
+    }
+    if (!m_tickLoopAlive) {
+        m_tickLoopAlive = true;
+        tick(this, m_env.clock);
+    }
+    // The views waited while nothing showed them: one announcement brings
+    // them to the current second, even when now() was read meanwhile.
+    if (!m_clockFrozen)
+        m_now = qint64(m_env.clock->now());
+    emit nowChanged();
+    emit tickingChanged();
 }
 
 // ---- toasts ----

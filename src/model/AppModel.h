@@ -117,8 +117,10 @@ public:
     const std::optional<QString> &draftElapsedError() const { return m_draftElapsedError; }
     // Normalised "@" token of the quick-entry line -> the project chosen for it.
     const QHash<QString, QString> &quickEntryPins() const { return m_quickEntryPins; }
-    // The shared clock: whole seconds since 1970, written each second.
-    qint64 now() const { return m_now; }
+    // The shared clock: whole seconds since 1970, written each second while
+    // the tick runs. Paused, it is read afresh (silently: nowChanged comes
+    // once, when the tick resumes).
+    qint64 now() const { return m_tickPaused && !m_clockFrozen ? pausedNow() : m_now; }
     // A server address brought by a connect link, for the sign-in screen.
     const std::optional<QString> &pendingServer() const { return m_pendingServer; }
     // The browser sign-in in progress: the application hands it the callback
@@ -144,6 +146,17 @@ public:
     void setClockFrozen(bool frozen) { m_clockFrozen = frozen; }
     // Tests and a frozen clock set the shared second directly.
     void setNow(qint64 second);
+    // With `onDemand` the second tick runs only while something holds the
+    // clock (a window that shows seconds, while on screen): closed to the
+    // tray, the views wait instead of following every second. Off (the
+    // default) it always runs.
+    void setTickOnDemand(bool onDemand);
+    // `holder` shows seconds (true) or no longer does. The first hold
+    // resumes a paused tick at once: nowChanged is announced with the
+    // current second before anything paints.
+    void holdClock(const void *holder, bool held);
+    // The second tick runs: nowChanged comes each second.
+    bool ticking() const { return !m_tickPaused; }
     // The token of the undo action the visible toast offers; absent for a notice.
     const std::shared_ptr<UndoToken> &toastToken() const { return m_toastToken; }
     // The token of the undoable edit registered last, while anything holds it.
@@ -364,6 +377,8 @@ signals:
     void draftElapsedErrorChanged();
     void quickEntryPinsChanged();
     void nowChanged();
+    // The second tick paused or resumed (see setTickOnDemand).
+    void tickingChanged();
     void pendingServerChanged();
     void webSignInChanged();
     void calendarRevealChanged();
@@ -394,6 +409,8 @@ private:
 
     // Session coroutines: each holds the model weakly and its generation.
     static QCoro::Task<void> tick(QPointer<AppModel> model, std::shared_ptr<ModelClock> clock);
+    qint64 pausedNow() const;
+    void followClockDemand();
     struct CredentialWrites;
     void noteCredentialsKept(bool kept);
     static QCoro::Task<void> runCredentialWrites(QPointer<AppModel> model, std::shared_ptr<CredentialWrites> writes,
@@ -442,13 +459,20 @@ private:
     EntryDraft m_draft;
     std::optional<QString> m_draftElapsedError;
     QHash<QString, QString> m_quickEntryPins;
-    qint64 m_now = 0;
+    // Written by now() itself while the tick is paused.
+    mutable qint64 m_now = 0;
     std::optional<QString> m_pendingServer;
     QPointer<WebSignIn> m_webSignIn;
     std::optional<CalendarReveal> m_calendarReveal;
 
     // Plain.
     bool m_clockFrozen = false;
+    bool m_tickOnDemand = false;
+    bool m_tickPaused = false;
+    // A tick loop is waiting for its next second (it ends at the first
+    // second it finds the tick paused).
+    bool m_tickLoopAlive = false;
+    QSet<const void *> m_clockHolders;
     std::shared_ptr<UndoToken> m_toastToken;
     std::weak_ptr<UndoToken> m_lastUndoToken;
 

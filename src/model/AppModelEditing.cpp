@@ -227,7 +227,7 @@ qint64 AppModel::amountCents(const TimeEntry &entry) const
 {
     // The money rule of totals applied to one entry: the same rounding, and
     // no overflow on absurd rates or spans.
-    return Amounts::totals({entry}, m_now, roundAmountsDown()).cents.value(entry.currency, 0);
+    return Amounts::totals({entry}, now(), roundAmountsDown()).cents.value(entry.currency, 0);
 }
 
 QColor AppModel::projectColor(const std::optional<QString> &projectId, ColorScheme appearance) const

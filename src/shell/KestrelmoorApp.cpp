@@ -1,5 +1,6 @@
 #include "shell/KestrelmoorApp.h"
 
+#include "controls/ClockFollower.h"
 #include "controls/Theme.h"
 #include "shell/GlobalHotKey.h"
 #include "shell/MainWindow.h"
@@ -29,6 +30,10 @@ KestrelmoorApp::KestrelmoorApp(AppModel::Environment environment, SingleInstance
         = std::make_unique<MainWindow>(m_model.get(), settings, TimelineFitter::monotonicClock(), nullptr, m_restoring);
     if (m_restoring)
         awaitRestore(this, std::move(restoring));
+    // Closed to the tray, nothing on screen shows seconds: the clock rests
+    // until a window shows again (the tray's tooltip is made when it is asked for).
+    m_model->setTickOnDemand(true);
+    holdClockWhileShown(*m_model, m_window.get());
     // The tray item, the timer panel, the hot key (taken unless the settings
     // turned it off), the idle monitor, sleep and wake, settings and updates.
     m_services = std::make_unique<SystemServices>(m_model.get());

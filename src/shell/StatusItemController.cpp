@@ -1,5 +1,6 @@
 #include "shell/StatusItemController.h"
 
+#include "controls/ClockFollower.h"
 #include "controls/Glass.h"
 #include "controls/Theme.h"
 #include "model/AppModel.h"
@@ -39,6 +40,19 @@ bool belongsTo(const QWindow *window, const QWidget *panel)
             if (w == panel)
                 return true;
         }
+    }
+    return false;
+}
+
+// Whether the tray item is Qt's XEmbed icon, whose window hands the icon a
+// ToolTip event when the pointer rests on it and then shows the tooltip as
+// it is. A StatusNotifierItem host is told of every change instead, and may
+// show it while it changes. No such window: no XEmbed tray yet.
+bool tooltipAskedFor()
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->inherits("QSystemTrayIconSys"))
+            return true;
     }
     return false;
 }
@@ -119,6 +133,20 @@ StatusItemController::StatusItemController(AppModel *model, MenuPanelParts parts
     m_monotonic.start();
     m_tray = new QSystemTrayIcon(this);
     m_tray->setToolTip(QStringLiteral("Kestrelmoor"));
+    m_tray->installEventFilter(this);
+    m_titleTimer = new QTimer(this);
+    m_titleTimer->setSingleShot(true);
+    m_titleTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_titleTimer, &QTimer::timeout, this, [this] {
+        // An XEmbed tray that started meanwhile asks for the title itself.
+        if (tooltipAskedFor()) {
+            trackTitle();
+            return;
+        }
+        updateTitle();
+        followRestingClock();
+    });
+    connect(model, &AppModel::tickingChanged, this, &StatusItemController::followRestingClock);
     // Both buttons open or close the panel; the item has no menu of its own.
     connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context)
@@ -132,6 +160,8 @@ StatusItemController::StatusItemController(AppModel *model, MenuPanelParts parts
     trackTitle();
     // Shown even where no tray runs yet: a tray that starts later takes it in.
     m_tray->show();
+    // Shown, the item knows whether an XEmbed tray took it.
+    trackTitle();
     // Only a panel that had the focus can lose it: until its own focus
     // arrives (late on a busy display), the focus leaving an earlier window
     // says nothing about the panel.
@@ -152,16 +182,40 @@ StatusItemController::~StatusItemController()
 
 void StatusItemController::trackTitle()
 {
-    // The clock is followed only while a timer runs: idle, the item does nothing each second.
+    // The clock is followed only while a timer runs: idle, the item does
+    // nothing each second. Nor does it where the tray asks for the tooltip
+    // when it shows it (eventFilter makes it then).
     const bool running = m_model && m_model->running();
-    if (running != m_followsClock) {
-        m_followsClock = running;
-        if (running)
+    m_titleOnRequest = tooltipAskedFor();
+    const bool follows = running && !m_titleOnRequest;
+    if (follows != m_followsClock) {
+        m_followsClock = follows;
+        if (follows)
             connect(m_model, &AppModel::nowChanged, this, &StatusItemController::updateTitle);
         else if (m_model)
             disconnect(m_model, &AppModel::nowChanged, this, &StatusItemController::updateTitle);
     }
+    followRestingClock();
     updateTitle();
+}
+
+void StatusItemController::followRestingClock()
+{
+    // While no window shows seconds the model's clock rests; a tray that is
+    // told of every change still gets one each second.
+    if (!m_followsClock || !m_model || m_model->ticking()) {
+        m_titleTimer->stop();
+        return;
+    }
+    if (!m_titleTimer->isActive())
+        m_titleTimer->start(AppModel::tickDelay(m_model->environment().clock->now()));
+}
+
+bool StatusItemController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_tray && event->type() == QEvent::ToolTip)
+        updateTitle();
+    return QObject::eventFilter(watched, event);
 }
 
 void StatusItemController::updateTitle()
@@ -202,6 +256,8 @@ void StatusItemController::makePanel()
 {
     auto *content = new MenuPanel(m_model, m_parts);
     m_panel = new StatusPanel(content);
+    // The panel shows the running time: the clock runs while it is open.
+    holdClockWhileShown(*m_model, m_panel);
     connect(m_panel, &StatusPanel::cancelled, this, &StatusItemController::closePanel);
     connect(content, &MenuPanel::closeRequested, this, &StatusItemController::closePanel);
     connect(content, &MenuPanel::openMainRequested, this, &StatusItemController::openMainRequested);

@@ -22,6 +22,7 @@
 
 class AppModel;
 class QSystemTrayIcon;
+class QTimer;
 
 // The panel's window: glass with rounded corners around the menu panel,
 // following its content's height with the edge that faces the tray item
@@ -76,8 +77,11 @@ public:
     // The panel, made on its first show and kept.
     StatusPanel *panel() const { return m_panel; }
     QSystemTrayIcon *trayIcon() const { return m_tray; }
-    // " 0:04:07" while a timer runs, else empty.
+    // " 0:04:07" while a timer runs, else empty, as last made: an XEmbed
+    // tray's tooltip is made when the pointer rests on the item.
     const QString &title() const { return m_lastTitle; }
+    // Whether the title is made only when the tray asks for the tooltip.
+    bool titleOnRequest() const { return m_titleOnRequest; }
 
 signals:
     void openMainRequested();
@@ -85,9 +89,13 @@ signals:
     void quitRequested();
     void panelVisibleChanged(bool visible);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void trackTitle();
     void updateTitle();
+    void followRestingClock();
     void makePanel();
     void checkKeyLoss();
     QRect anchor() const;
@@ -100,6 +108,9 @@ private:
     bool m_iconSet = false;
     bool m_iconRunning = false;
     bool m_followsClock = false;
+    bool m_titleOnRequest = false;
+    // Keeps a pushed title current while the model's clock rests.
+    QTimer *m_titleTimer = nullptr;
     bool m_panelHadFocus = false;
     PanelPlacement::ToggleDebounce m_debounce;
     QElapsedTimer m_monotonic;

@@ -77,6 +77,55 @@ private slots:
         QCOMPARE(model->currentSecond(), qint64(500));
     }
 
+    void theTickRestsWhileNothingHoldsTheClock()
+    {
+        ModelHarness h;
+        h.clock->fixedNow = 100.2;
+        auto model = h.makeModel();
+        QSignalSpy changed(model.get(), &AppModel::nowChanged);
+        QSignalSpy ticking(model.get(), &AppModel::tickingChanged);
+        model->setTickOnDemand(true);
+        QVERIFY(!model->ticking());
+        QCOMPARE(ticking.count(), 1);
+        // The waiting tick ends at its second and no other follows it.
+        QTRY_COMPARE(h.clock->woke[Wait::Tick], h.clock->count(Wait::Tick));
+        const int ticks = h.clock->count(Wait::Tick);
+
+        // Resting, the clock is read afresh but announces nothing.
+        h.clock->fixedNow = 7300.6;
+        QCOMPARE(model->now(), qint64(7300));
+        QCOMPARE(changed.count(), 0);
+
+        // The first holder gets the current second announced at once, and the tick again.
+        const int window = 0;
+        const int panel = 0;
+        h.clock->fixedNow = 7305.1;
+        model->holdClock(&window, true);
+        QVERIFY(model->ticking());
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(model->now(), qint64(7305));
+        model->holdClock(&panel, true);
+        model->holdClock(&window, true);
+        QCOMPARE(changed.count(), 1);
+        h.clock->fixedNow = 7306.0;
+        QTRY_COMPARE(model->now(), qint64(7306));
+        QCOMPARE(changed.count(), 2);
+        QVERIFY(h.clock->count(Wait::Tick) > ticks);
+
+        // It rests only when the last holder lets go.
+        model->holdClock(&window, false);
+        QVERIFY(model->ticking());
+        model->holdClock(&panel, false);
+        QVERIFY(!model->ticking());
+        QCOMPARE(ticking.count(), 3);
+        // Held and let go within a second, one tick loop runs.
+        model->holdClock(&panel, true);
+        model->holdClock(&panel, false);
+        model->holdClock(&panel, true);
+        QTRY_VERIFY(h.clock->woke[Wait::Tick] > ticks + 2);
+        QVERIFY(h.clock->count(Wait::Tick) - h.clock->woke[Wait::Tick] <= 1);
+    }
+
     void fieldsAnnounceOnlyRealChanges()
     {
         ModelHarness h;

@@ -11,10 +11,13 @@
 #include "shell/SignedInWindow.h"
 #include "shell/TimelineInspector.h"
 
+#include "controls/ClockFollower.h"
+#include "controls/ElapsedFieldRules.h"
 #include "controls/PlainText.h"
 #include "controls/ThinScrollBar.h"
 #include "model/EditFixture.h"
 #include "support/HeldKey.h"
+#include "timer/TimerDock.h"
 #include "timesheet/SheetGrid.h"
 #include "timesheet/SheetLook.h"
 #include "timesheet/WeekView.h"
@@ -26,6 +29,7 @@
 #include <QMenuBar>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QToolBar>
 
 namespace {
@@ -74,6 +78,39 @@ private slots:
         window.openLink(QStringLiteral("kestrelmoor://connect?server=https%3A%2F%2Fother.example.com"));
         QCOMPARE(window.signInScreen()->serverField()->text(), QStringLiteral("https://other.example.com"));
         QVERIFY(!s.model->pendingServer());
+    }
+
+    void closedTheWindowLetsTheClockRest()
+    {
+        // Closed to the tray nothing shows seconds; shown again, the window
+        // shows the running time of that moment before it paints.
+        EditSession s;
+        QVERIFY(s.start());
+        s.model->startTimer(draftFor(QStringLiteral("Write")));
+        QTRY_VERIFY(s.model->running());
+        MainWindow window(s.model.get(), s.model->environment().settings);
+        s.model->setTickOnDemand(true);
+        holdClockWhileShown(*s.model, &window);
+        QVERIFY(!s.model->ticking());
+        window.show();
+        QVERIFY(s.model->ticking());
+        auto *dock = window.findChild<TimerDock *>();
+        QVERIFY(dock);
+        const TimeEntry running = *s.model->running();
+        QTRY_COMPARE(dock->elapsedField()->shownText(), elapsedText(running, s.model->now()));
+
+        window.close();
+        QVERIFY(!s.model->ticking());
+        QSignalSpy changed(s.model.get(), &AppModel::nowChanged);
+        s.h.clock->fixedNow = *s.h.clock->fixedNow + 3725;
+        const qint64 later = qint64(*s.h.clock->fixedNow);
+        window.show();
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(dock->elapsedField()->shownText(), elapsedText(running, later));
+        QCOMPARE(dock->elapsedField()->shownText(), QStringLiteral("1:02:05"));
+
+        window.showMinimized();
+        QTRY_VERIFY(!s.model->ticking());
     }
 
     void aLiveSessionIgnoresConnectLinks()
