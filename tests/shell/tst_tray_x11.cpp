@@ -17,6 +17,9 @@
 #include <QTest>
 #include <QToolTip>
 
+#include <memory>
+#include <optional>
+
 namespace {
 
 QWidget *trayWindow()
@@ -28,6 +31,30 @@ QWidget *trayWindow()
     return nullptr;
 }
 
+// A session whose timer runs while nothing holds the model's clock, with the
+// desktop services (the tray item among them) around it.
+struct RestingTimer {
+    EditSession s;
+    std::optional<TimeEntry> running;
+    std::unique_ptr<SystemServices> services;
+
+    bool start()
+    {
+        if (!s.start())
+            return false;
+        s.model->startTimer(draftFor(QStringLiteral("Write")));
+        if (!QTest::qWaitFor([&] { return s.model->running().has_value(); }))
+            return false;
+        running = s.model->running();
+        s.model->setTickOnDemand(true);
+        SystemServices::Options options;
+        options.watchSleep = false;
+        options.idleQuestion = [](const IdleAlert &, std::function<void(IdleAnswer)>) {};
+        services = std::make_unique<SystemServices>(s.model.get(), std::move(options));
+        return true;
+    }
+};
+
 } // namespace
 
 class TrayX11Test : public QObject {
@@ -38,17 +65,10 @@ private slots:
 
     void withoutAnXEmbedTrayTheTooltipFollowsTheRestingClock()
     {
-        EditSession s;
-        QVERIFY(s.start());
-        s.model->startTimer(draftFor(QStringLiteral("Write")));
-        QTRY_VERIFY(s.model->running());
-        const TimeEntry running = *s.model->running();
-        s.model->setTickOnDemand(true);
-        SystemServices::Options options;
-        options.watchSleep = false;
-        options.idleQuestion = [](const IdleAlert &, std::function<void(IdleAnswer)>) {};
-        SystemServices services(s.model.get(), std::move(options));
-        StatusItemController *item = services.statusItem();
+        RestingTimer t;
+        QVERIFY(t.start());
+        EditSession &s = t.s;
+        StatusItemController *item = t.services->statusItem();
         QVERIFY(!trayWindow());
         QVERIFY(!item->titleOnRequest());
         QVERIFY(!s.model->ticking());
@@ -70,17 +90,10 @@ private slots:
         QVERIFY(tray.waitForStarted());
         QTRY_VERIFY(QSystemTrayIcon::isSystemTrayAvailable());
 
-        EditSession s;
-        QVERIFY(s.start());
-        s.model->startTimer(draftFor(QStringLiteral("Write")));
-        QTRY_VERIFY(s.model->running());
-        const TimeEntry running = *s.model->running();
-        s.model->setTickOnDemand(true);
-        SystemServices::Options options;
-        options.watchSleep = false;
-        options.idleQuestion = [](const IdleAlert &, std::function<void(IdleAnswer)>) {};
-        SystemServices services(s.model.get(), std::move(options));
-        StatusItemController *item = services.statusItem();
+        RestingTimer t;
+        QVERIFY(t.start());
+        EditSession &s = t.s;
+        StatusItemController *item = t.services->statusItem();
         QTRY_VERIFY(trayWindow());
         QTRY_VERIFY(item->titleOnRequest());
         QVERIFY(!s.model->ticking());
@@ -90,7 +103,7 @@ private slots:
         QHelpEvent rest(QEvent::ToolTip, QPoint(4, 4), window->mapToGlobal(QPoint(4, 4)));
         QApplication::sendEvent(window, &rest);
         const QString expected
-            = QStringLiteral("Kestrelmoor") + StatusItem::title(running, qint64(*s.h.clock->fixedNow));
+            = QStringLiteral("Kestrelmoor") + StatusItem::title(*t.running, qint64(*s.h.clock->fixedNow));
         QCOMPARE(expected, QStringLiteral("Kestrelmoor 1:02:05"));
         QCOMPARE(item->trayIcon()->toolTip(), expected);
         QTRY_COMPARE(QToolTip::text(), expected);
