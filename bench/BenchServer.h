@@ -2,11 +2,13 @@
 
 // The fake team server for the benchmarks that need one answering.
 
+#include "server/Credentials.h"
 #include "support/FakeSyncServer.h"
 
 #include <QObject>
 #include <QThread>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -48,6 +50,24 @@ public:
         }
     }
     FakeSyncServer &server() { return *m_server; }
+
+    // `session` signed in to a new account of this server, which sends its
+    // live stream's keep-alive every 30 s as the real one does.
+    Credentials signIn(Credentials session)
+    {
+        run([&] {
+            const FakeSyncServer::Account account = m_server->addAccount();
+            session.server = m_server->url().toString();
+            session.token = account.token.token;
+            session.tokenId = account.token.id;
+            session.orgId = account.orgId;
+            session.me.user.id = account.userId;
+            session.me.orgs.front().orgId = account.orgId;
+            session.me.orgs.front().memberId = account.memberId;
+            m_server->setKeepAlive(std::chrono::seconds(30));
+        });
+        return session;
+    }
 
 private:
     QThread m_thread;

@@ -638,18 +638,7 @@ int main(int argc, char **argv)
 
     // The team server, idle but for the event stream and its keep-alive.
     bench::ServerThread server;
-    Credentials credentials = bench::credentials();
-    server.run([&] {
-        const FakeSyncServer::Account account = server.server().addAccount();
-        credentials.server = server.server().url().toString();
-        credentials.token = account.token.token;
-        credentials.tokenId = account.token.id;
-        credentials.orgId = account.orgId;
-        credentials.me.user.id = account.userId;
-        credentials.me.orgs.front().orgId = account.orgId;
-        credentials.me.orgs.front().memberId = account.memberId;
-        server.server().setKeepAlive(std::chrono::seconds(30));
-    });
+    const Credentials credentials = server.signIn(bench::credentials());
     // Signed in as after a sign-in: the session in the keyring's item.
     KeychainCredentialStore keyring;
     if (!QCoro::waitFor(keyring.save(credentials))) {

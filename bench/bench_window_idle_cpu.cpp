@@ -140,18 +140,7 @@ int main(int argc, char **argv)
     {
         QTemporaryDir dir;
         bench::ServerThread server;
-        Credentials credentials = bench::credentials();
-        server.run([&] {
-            const FakeSyncServer::Account account = server.server().addAccount();
-            credentials.server = server.server().url().toString();
-            credentials.token = account.token.token;
-            credentials.tokenId = account.token.id;
-            credentials.orgId = account.orgId;
-            credentials.me.user.id = account.userId;
-            credentials.me.orgs.front().orgId = account.orgId;
-            credentials.me.orgs.front().memberId = account.memberId;
-            server.server().setKeepAlive(std::chrono::seconds(30));
-        });
+        const Credentials credentials = server.signIn(bench::credentials());
         bench::writeHistory(dir.path(), historySize, 3 * 3600, credentials);
         SingleInstance instance(bench::runtimeFolder(dir));
         instance.claim();
