@@ -589,6 +589,10 @@ QString sibling(const char *name)
 
 QString appProgram()
 {
+    // KESTREL_BENCH_APP=PATH: another build of the app (or a wrapper that execs one) is measured.
+    const QString other = qEnvironmentVariable("KESTREL_BENCH_APP");
+    if (!other.isEmpty())
+        return QFileInfo(other).absoluteFilePath();
     const QString built = QCoreApplication::applicationDirPath() + QStringLiteral("/../src/app/kestrelmoor");
     return QFileInfo(built).canonicalFilePath();
 }
