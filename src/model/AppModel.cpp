@@ -14,7 +14,7 @@ AppModel::Environment AppModel::Environment::production()
     Environment env;
     env.clock = std::make_shared<SystemClock>();
     env.credentialStore = std::make_shared<KeychainCredentialStore>();
-    env.reachability = std::make_shared<SystemReachability>();
+    env.reachability = std::make_shared<SystemReachability>(SystemReachability::Start::Later);
     env.openBrowser = WebSignIn::openInSystemBrowser;
     env.computerName = BrowserSignIn::computerName;
     env.dataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u'/' + appDisplayName();

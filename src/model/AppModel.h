@@ -68,7 +68,8 @@ public:
         // Silences after which server requests give up.
         APIClient::Timeouts timeouts;
 
-        // The secret service, QNetworkInformation, the system browser, the
+        // The secret service, QNetworkInformation (followed once
+        // reachability->watchSystem() is called), the system browser, the
         // user's data folder and settings.
         static Environment production();
     };

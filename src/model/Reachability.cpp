@@ -2,9 +2,18 @@
 
 #include <QNetworkInformation>
 
-SystemReachability::SystemReachability(QObject *parent)
+SystemReachability::SystemReachability(Start start, QObject *parent)
     : Reachability(parent)
 {
+    if (start == Start::Now)
+        watchSystem();
+}
+
+void SystemReachability::watchSystem()
+{
+    if (m_watching)
+        return;
+    m_watching = true;
     if (!QNetworkInformation::loadDefaultBackend() && !QNetworkInformation::loadBackendByName(QStringLiteral("glib")))
         return;
     QNetworkInformation *info = QNetworkInformation::instance();

@@ -15,6 +15,10 @@ public:
 
     void reportUsable() { emit becameUsable(); }
 
+    // Starts following the system, where there is one to follow. The
+    // application calls it once its window is on screen.
+    virtual void watchSystem() { }
+
 signals:
     void becameUsable();
 };
@@ -27,10 +31,18 @@ class SystemReachability : public Reachability {
     Q_OBJECT
 
 public:
-    explicit SystemReachability(QObject *parent = nullptr);
+    // Loading the backends opens plugins, their libraries and a bus
+    // connection: `Later` leaves that to watchSystem().
+    enum class Start { Now, Later };
+    explicit SystemReachability(Start start = Start::Now, QObject *parent = nullptr);
+
+    void watchSystem() override;
 
     // What the system reported. A self-hosted server is often on a network
     // without internet (Site) or on the local link (Local): those are usable
     // as much as Online.
     void follow(QNetworkInformation::Reachability reachability);
+
+private:
+    bool m_watching = false;
 };

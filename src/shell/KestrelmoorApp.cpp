@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QEvent>
 
 #include <QTimer>
 
@@ -34,6 +35,52 @@ KestrelmoorApp::KestrelmoorApp(AppModel::Environment environment, SingleInstance
     // until a window shows again (the tray's tooltip is made when it is asked for).
     m_model->setTickOnDemand(true);
     holdClockWhileShown(*m_model, m_window.get());
+    // The tray item, the hot key, the idle monitor and the network's
+    // reachability are not in the window's first frame: they start once it
+    // is painted.
+    m_window->installEventFilter(this);
+    // A window that never paints (no screen to show it on) still gets them.
+    QTimer::singleShot(std::chrono::seconds(2), this, &KestrelmoorApp::startServices);
+
+    connect(instance, &SingleInstance::activateRequested, m_window.get(), &MainWindow::bringForward);
+    // A link reaches the model even while the window is closed; the window
+    // comes forward when the link asks for it.
+    connect(instance, &SingleInstance::linkReceived, m_window.get(), &MainWindow::openLink);
+}
+
+KestrelmoorApp::~KestrelmoorApp()
+{
+    m_services.reset();
+    m_window.reset();
+}
+
+GlobalHotKey &KestrelmoorApp::hotKey()
+{
+    return *services().hotKey();
+}
+
+SystemServices &KestrelmoorApp::services()
+{
+    startServices();
+    return *m_services;
+}
+
+bool KestrelmoorApp::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window.get() && event->type() == QEvent::Paint) {
+        m_window->removeEventFilter(this);
+        // After this frame is flushed to the screen.
+        QTimer::singleShot(0, this, &KestrelmoorApp::startServices);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void KestrelmoorApp::startServices()
+{
+    if (m_services)
+        return;
+    m_window->removeEventFilter(this);
+    m_model->environment().reachability->watchSystem();
     // The tray item, the timer panel, the hot key (taken unless the settings
     // turned it off), the idle monitor, sleep and wake, settings and updates.
     m_services = std::make_unique<SystemServices>(m_model.get());
@@ -50,22 +97,6 @@ KestrelmoorApp::KestrelmoorApp(AppModel::Environment environment, SingleInstance
     connect(updater, &Updater::canCheckChanged, updatesItem,
         [updatesItem, updater] { updatesItem->setEnabled(updater->canCheck()); });
     connect(updatesItem, &QAction::triggered, updater, &Updater::checkForUpdates);
-
-    connect(instance, &SingleInstance::activateRequested, m_window.get(), &MainWindow::bringForward);
-    // A link reaches the model even while the window is closed; the window
-    // comes forward when the link asks for it.
-    connect(instance, &SingleInstance::linkReceived, m_window.get(), &MainWindow::openLink);
-}
-
-KestrelmoorApp::~KestrelmoorApp()
-{
-    m_services.reset();
-    m_window.reset();
-}
-
-GlobalHotKey &KestrelmoorApp::hotKey()
-{
-    return *m_services->hotKey();
 }
 
 QCoro::Task<void> KestrelmoorApp::awaitRestore(QPointer<KestrelmoorApp> app, QCoro::Task<void> restoring)

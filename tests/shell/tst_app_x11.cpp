@@ -92,8 +92,11 @@ private slots:
         QCOMPARE(instance.claim(), SingleInstance::Claim::First);
         KestrelmoorApp app(h.environment(), &instance);
         app.start({});
+        // The tray item, hot key and idle monitor wait for the first frame.
+        QVERIFY(!app.servicesStarted());
         MainWindow &window = app.window();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(app.servicesStarted());
         QVERIFY(window.signInScreen());
         QVERIFY(!app.model().isSignedIn());
         // Nothing stored under "hotKeyEnabled": the hot key is asked for (on
