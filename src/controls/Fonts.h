@@ -12,3 +12,8 @@
 // up in columns: Qt 6.4 has no font-feature switch, so it relies on the
 // family's digits being tabular already, as DejaVu's and Noto's are.
 QFont uiFont(qreal size, QFont::Weight weight = QFont::Normal, bool monoDigits = false);
+
+// Finds and loads the faces the views use most, at their sizes, so that the
+// first window to show them need not: for a moment the application waits
+// on anyway (the keyring's answer at start).
+void loadCommonUiFonts();

@@ -1,5 +1,6 @@
 #include "controls/ThemeStyle.h"
 
+#include "controls/Icons.h"
 #include "controls/Theme.h"
 
 #include <QAbstractButton>
@@ -153,4 +154,14 @@ void ThemeStyle::drawComplexControl(
         }
     }
     QProxyStyle::drawComplexControl(control, option, painter, widget);
+}
+
+QIcon ThemeStyle::standardIcon(StandardPixmap icon, const QStyleOption *option, const QWidget *widget) const
+{
+    // The menu bar asks for its overflow button's icon when it is made: the
+    // base style's is a picture file, whose reading loads every image format
+    // plugin there is. The app's own chevron is drawn.
+    if (icon == SP_ToolBarHorizontalExtensionButton)
+        return glyphIcon(Glyph::chevronRight, colorOf(palette::textSecondary), 12);
+    return QProxyStyle::standardIcon(icon, option, widget);
 }

@@ -1,6 +1,7 @@
 #include "shell/KestrelmoorApp.h"
 
 #include "controls/ClockFollower.h"
+#include "controls/Fonts.h"
 #include "controls/Theme.h"
 #include "shell/GlobalHotKey.h"
 #include "shell/MainWindow.h"
@@ -29,8 +30,12 @@ KestrelmoorApp::KestrelmoorApp(AppModel::Environment environment, SingleInstance
     m_restoring = !restoring.isReady();
     m_window
         = std::make_unique<MainWindow>(m_model.get(), settings, TimelineFitter::monotonicClock(), nullptr, m_restoring);
-    if (m_restoring)
+    if (m_restoring) {
         awaitRestore(this, std::move(restoring));
+        // The keyring answers from another process; meanwhile the fonts the
+        // first frame needs are loaded (queued behind the keyring's request).
+        QMetaObject::invokeMethod(this, [] { loadCommonUiFonts(); }, Qt::QueuedConnection);
+    }
     // Closed to the tray, nothing on screen shows seconds: the clock rests
     // until a window shows again (the tray's tooltip is made when it is asked for).
     m_model->setTickOnDemand(true);
