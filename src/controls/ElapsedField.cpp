@@ -116,6 +116,7 @@ protected:
         initStyleOption(&panel);
         style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &p, this);
         const QRect r = faceArea(panel);
+        m_faceOrigin = r.x() + horizontalMargin;
         p.setClipRect(r);
         const QFontMetrics metrics(font());
         const QPointF baseline(
@@ -166,9 +167,11 @@ private:
         }
         if (start < 0)
             return {};
-        QStyleOptionFrame panel;
-        initStyleOption(&panel);
-        const qreal origin = faceArea(panel).x() + horizontalMargin;
+        // Where the last paint put the face: whatever moves it (a new size,
+        // font or style) draws the whole line again anyway.
+        if (!m_faceOrigin)
+            return {};
+        const qreal origin = *m_faceOrigin;
         const int left = std::max(0, int(std::floor(origin + start)));
         const int right = std::min(width(), int(std::ceil(origin + std::max(widthBefore, widthAfter) + widest)));
         return QRect(left, 0, right - left, height());
@@ -216,6 +219,7 @@ private:
     }
 
     QString m_face;
+    std::optional<int> m_faceOrigin;
     QFont m_glyphFont;
     QRawFont m_raw;
     QList<quint32> m_indexes;
