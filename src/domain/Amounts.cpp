@@ -33,6 +33,10 @@ QString currencySymbol(const QString &code)
         {"BRL", "R$"},
         {"TWD", "NT$"},
     };
+    // Codes come in capitals: no upper-case copy of each, every second.
+    const auto found = symbols.constFind(code);
+    if (found != symbols.cend())
+        return *found;
     const QString upper = code.toUpper();
     return symbols.value(upper, upper);
 }
