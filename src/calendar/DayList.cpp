@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 
 namespace DayList {
 
@@ -82,10 +83,14 @@ Totals totals(const std::vector<TimeEntry> &entries, qint64 now, bool isToday, b
 {
     Totals t;
     t.tracked = BlockLook::trackedSeconds(entries, now);
-    std::vector<TimeEntry> billable;
-    std::copy_if(entries.begin(), entries.end(), std::back_inserter(billable),
-        [](const TimeEntry &entry) { return entry.billable; });
-    t.billable = BlockLook::trackedSeconds(billable, now);
+    // Summed in place: the views ask every second, and a copy of the
+    // billable entries would cost more than the sum.
+    for (const TimeEntry &entry : entries) {
+        if (entry.billable && qAddOverflow(t.billable, BlockLook::seconds(entry, now), &t.billable)) {
+            t.billable = std::numeric_limits<qint64>::max();
+            break;
+        }
+    }
     t.amount = Amounts::totals(entries, now, roundDown).formatted(currency, false);
     for (const DayTimeline::Gap &gap : DayTimeline::gaps(entries, now, isToday))
         t.untracked += gap.end - gap.start;

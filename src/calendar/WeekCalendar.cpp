@@ -80,7 +80,16 @@ QString nowLabelText(qint64 now, const Days &days)
 
 qint64 nowLabelStep(qint64 now, const Days &days, const QString &format)
 {
-    return formatWithoutSeconds(format) == format ? days.minuteOfDay(now) : now;
+    // Asked every second: the format is read for its seconds in place, not
+    // made again without them (which changes it exactly when it has some).
+    bool quoted = false;
+    for (const QChar c : format) {
+        if (c == u'\'')
+            quoted = !quoted;
+        else if (!quoted && c == u's')
+            return now;
+    }
+    return days.minuteOfDay(now);
 }
 
 QString formatWithoutSeconds(const QString &format)

@@ -92,11 +92,15 @@ public:
     {
         if (face == m_face)
             return;
+        const QRect changed = changedRect(m_face, face);
         m_face = face;
         // A screen reader finds the figure here while the line holds no text.
         if (QAccessible::isActive() || !accessibleDescription().isEmpty())
             setAccessibleDescription(face);
-        update();
+        if (changed.isValid())
+            update(changed);
+        else
+            update();
     }
     const QString &face() const { return m_face; }
 
@@ -111,10 +115,8 @@ protected:
         QStyleOptionFrame panel;
         initStyleOption(&panel);
         style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &p, this);
-        // Where QLineEdit puts its text: the contents less the text margins,
-        // two pixels in, centred on the font's height.
-        const QRect r
-            = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this).marginsRemoved(textMargins());
+        const QRect r = faceArea(panel);
+        m_faceOrigin = r.x() + horizontalMargin;
         p.setClipRect(r);
         const QFontMetrics metrics(font());
         const QPointF baseline(
@@ -128,8 +130,56 @@ private:
     static constexpr int horizontalMargin = 2;
     static constexpr QStringView figureCharacters = u"0123456789:";
 
-    // False when the face holds a character the figure's glyphs lack.
-    bool drawGlyphs(QPainter &p, QPointF baseline)
+    // Where QLineEdit puts its text: the contents less the text margins,
+    // two pixels in, centred on the font's height.
+    QRect faceArea(const QStyleOptionFrame &panel) const
+    {
+        return style()->subElementRect(QStyle::SE_LineEditContents, &panel, this).marginsRemoved(textMargins());
+    }
+
+    // What the clock's second changes of the drawn face: from the first
+    // glyph that differs (and the one before it, into which a glyph may
+    // reach) to the end of the longer face and a glyph beyond. Most seconds
+    // that is the last digit or two, not the whole figure. Invalid when the
+    // whole line is to be drawn again (another length, the first glyph, a
+    // character without a glyph here).
+    QRect changedRect(const QString &before, const QString &after)
+    {
+        if (before.isEmpty() || before.size() != after.size() || !glyphsReady())
+            return {};
+        qreal start = -1;
+        qreal widthBefore = 0;
+        qreal widthAfter = 0;
+        qreal widest = 0;
+        for (qsizetype i = 0; i < after.size(); ++i) {
+            const qsizetype a = figureCharacters.indexOf(after[i]);
+            const qsizetype b = figureCharacters.indexOf(before[i]);
+            if (a < 0 || b < 0)
+                return {};
+            if (start < 0 && a != b) {
+                if (i == 0)
+                    return {};
+                start = widthAfter - m_advances[figureCharacters.indexOf(after[i - 1])].x();
+            }
+            widthAfter += m_advances[a].x();
+            widthBefore += m_advances[b].x();
+            widest = std::max({widest, m_advances[a].x(), m_advances[b].x()});
+        }
+        if (start < 0)
+            return {};
+        // Where the last paint put the face: whatever moves it (a new size,
+        // font or style) draws the whole line again anyway.
+        if (!m_faceOrigin)
+            return {};
+        const qreal origin = *m_faceOrigin;
+        const int left = std::max(0, int(std::floor(origin + start)));
+        const int right = std::min(width(), int(std::ceil(origin + std::max(widthBefore, widthAfter) + widest)));
+        return QRect(left, 0, right - left, height());
+    }
+
+    // The glyphs of the figure's characters in the line's font, looked up
+    // once per font; false when the font lacks one of them.
+    bool glyphsReady()
     {
         if (m_glyphFont != font() || !m_raw.isValid()) {
             m_glyphFont = font();
@@ -139,7 +189,13 @@ private:
             if (m_indexes.contains(0u) || m_advances.size() != m_indexes.size())
                 m_indexes.clear();
         }
-        if (m_indexes.size() != figureCharacters.size())
+        return m_indexes.size() == figureCharacters.size();
+    }
+
+    // False when the face holds a character the figure's glyphs lack.
+    bool drawGlyphs(QPainter &p, QPointF baseline)
+    {
+        if (!glyphsReady())
             return false;
         QList<quint32> glyphs;
         QList<QPointF> positions;
@@ -163,6 +219,7 @@ private:
     }
 
     QString m_face;
+    std::optional<int> m_faceOrigin;
     QFont m_glyphFont;
     QRawFont m_raw;
     QList<quint32> m_indexes;

@@ -17,25 +17,38 @@ qint64 span(qint64 a, qint64 b)
 } // namespace
 
 std::vector<DayTimeline::Gap> DayTimeline::gaps(
-    std::vector<TimeEntry> entries, qint64 now, bool trailing, qint64 minimum, qint64 maximum)
+    const std::vector<TimeEntry> &entries, qint64 now, bool trailing, qint64 minimum, qint64 maximum)
 {
-    std::erase_if(entries, [](const TimeEntry &e) { return e.isDeleted(); });
-    sortOldestFirst(entries);
+    // Views ask every second: the entries' instants alone are sorted, not
+    // copies of the entries. The sort is stable, as the entries' own is, so
+    // entries starting together are read in the order given.
+    struct Span {
+        qint64 start;
+        qint64 end;
+    };
+    std::vector<Span> spans;
+    spans.reserve(entries.size());
+    bool running = false;
+    for (const TimeEntry &e : entries) {
+        if (e.isDeleted())
+            continue;
+        running = running || e.isRunning();
+        spans.push_back({e.startAt, e.endAt.value_or(now)});
+    }
     std::vector<Gap> found;
-    if (entries.empty())
+    if (spans.empty())
         return found;
+    std::stable_sort(spans.begin(), spans.end(), [](const Span &a, const Span &b) { return a.start < b.start; });
 
-    const auto endOf = [now](const TimeEntry &e) { return e.endAt.value_or(now); };
     // The latest end so far: an entry inside a longer one does not move it back.
-    qint64 cursor = endOf(entries.front());
-    for (size_t i = 1; i < entries.size(); ++i) {
-        const TimeEntry &e = entries[i];
-        if (span(cursor, e.startAt) >= minimum)
-            found.push_back({cursor, e.startAt});
-        cursor = std::max(cursor, endOf(e));
+    qint64 cursor = spans.front().end;
+    for (size_t i = 1; i < spans.size(); ++i) {
+        const Span &e = spans[i];
+        if (span(cursor, e.start) >= minimum)
+            found.push_back({cursor, e.start});
+        cursor = std::max(cursor, e.end);
     }
 
-    const bool running = std::any_of(entries.begin(), entries.end(), [](const TimeEntry &e) { return e.isRunning(); });
     if (trailing && !running) {
         const qint64 since = span(cursor, now);
         if (since >= minimum && since <= maximum)

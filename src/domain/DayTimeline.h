@@ -23,6 +23,6 @@ struct DayTimeline {
     // first entry is never a gap. With `trailing` (the day is today) and no
     // entry running, the stretch from the last end to now is added when it
     // lasts from `minimum` to `maximum` seconds.
-    static std::vector<Gap> gaps(std::vector<TimeEntry> entries, qint64 now, bool trailing, qint64 minimum = minimumGap,
-        qint64 maximum = maximumTrailingGap);
+    static std::vector<Gap> gaps(const std::vector<TimeEntry> &entries, qint64 now, bool trailing,
+        qint64 minimum = minimumGap, qint64 maximum = maximumTrailingGap);
 };

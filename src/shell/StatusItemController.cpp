@@ -220,7 +220,9 @@ bool StatusItemController::eventFilter(QObject *watched, QEvent *event)
 
 void StatusItemController::updateTitle()
 {
-    const std::optional<TimeEntry> running = m_model ? m_model->running() : std::nullopt;
+    // The model's entry itself, not a copy of it, every second.
+    static const std::optional<TimeEntry> none;
+    const std::optional<TimeEntry> &running = m_model ? m_model->running() : none;
     const QString title = StatusItem::title(running, m_model ? m_model->now() : 0);
     if (title == m_lastTitle && m_iconSet && m_iconRunning == running.has_value())
         return;

@@ -6,7 +6,9 @@
 #include "model/EditFixture.h"
 #include "support/AwaitTask.h"
 
+#include <QBackingStore>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -59,6 +61,17 @@ struct Stage : QWidget {
 
 protected:
     void keyPressEvent(QKeyEvent *event) override { passedOn.append(event->key()); }
+};
+
+// The regions a widget is asked to paint.
+struct PaintSpy : QObject {
+    QList<QRegion> regions;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            regions.append(static_cast<QPaintEvent *>(event)->region());
+        return false;
+    }
 };
 
 // A session whose clock stands at noon, optionally with a timer started 1:02:07 ago.
@@ -240,6 +253,53 @@ private slots:
         QVERIFY(!stage.edit()->hasFocus());
         QCOMPARE(s.model->running()->startAt, noon - startedAgo);
         QVERIFY(!s.model->toast());
+    }
+
+    // A second moves the last digits of the figure: only they are drawn
+    // again, and the window then shows what a whole new paint would.
+    void aSecondRepaintsTheDigitsThatChange()
+    {
+        EditSession s;
+        QVERIFY(startSession(s, true));
+        Stage stage(s);
+        QVERIFY(stage.ready());
+        QCOMPARE(stage.field->shownText(), QStringLiteral("1:02:07"));
+        PaintSpy spy;
+        stage.edit()->installEventFilter(&spy);
+        const auto shown = [&stage] {
+            auto *device = static_cast<QImage *>(stage.backingStore()->paintDevice());
+            const QRect at(stage.edit()->mapTo(&stage, QPoint()), stage.edit()->size());
+            return device->copy(at).convertToFormat(QImage::Format_RGB32);
+        };
+        const auto drawnAfresh = [&stage] {
+            return stage.grab()
+                .toImage()
+                .copy(QRect(stage.edit()->mapTo(&stage, QPoint()), stage.edit()->size()))
+                .convertToFormat(QImage::Format_RGB32);
+        };
+        QCOMPARE(stage.backingStore()->paintDevice()->devType(), int(QInternal::Image));
+
+        struct Step {
+            qint64 second;
+            QString text;
+            bool whole; // the figure's first digit changed: the whole line
+        };
+        const Step steps[] = {{noon + 1, "1:02:08", false}, {noon + 53, "1:03:00", false},
+            {noon + 9 * 3600, "10:02:07", true}, {noon + 9 * 3600 + 1, "10:02:08", false}};
+        for (const Step &step : steps) {
+            spy.regions.clear();
+            s.model->setNow(step.second);
+            QCOMPARE(stage.field->shownText(), step.text);
+            QTRY_VERIFY(!spy.regions.isEmpty());
+            const QRect painted = spy.regions.constFirst().boundingRect();
+            if (step.whole) {
+                QCOMPARE(painted, stage.edit()->rect());
+            } else {
+                QVERIFY2(painted.left() > 0, qPrintable(step.text));
+                QVERIFY2(painted.width() < stage.edit()->width() * 2 / 3, qPrintable(step.text));
+            }
+            QCOMPARE(shown(), drawnAfresh());
+        }
     }
 
     // The running figure at rest is drawn by the field itself; it must look
