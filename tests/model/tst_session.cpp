@@ -355,6 +355,9 @@ private slots:
     {
         ModelHarness h;
         h.store->available = false;
+        // A toast lasts 40 ms at the test clock's pace: a busy machine could
+        // see it gone before the test looks.
+        h.clock->speedupFor[Wait::ToastDismissal] = 0.01;
         const auto account = h.server.addAccount();
         auto model = h.makeModel();
         QSignalSpy notKept(model.get(), &AppModel::credentialsNotKeptChanged);
