@@ -256,35 +256,6 @@ void paintTimelineLabels(QPainter &p, const QRectF &rect, const BlockTexts &text
 
 } // namespace
 
-namespace {
-
-// Few enough lines that no band of a shape reaches a hundred spans.
-constexpr double bandHeight = 20;
-
-} // namespace
-
-void inBands(QPainter &p, const QRectF &area, const std::function<void()> &paint, const QRectF &visible)
-{
-    if (area.height() <= bandHeight) {
-        paint();
-        return;
-    }
-    for (double y = std::floor(area.top()); y < area.bottom(); y += bandHeight) {
-        if (visible.isValid() && (y + bandHeight < visible.top() || y > visible.bottom()))
-            continue;
-        p.save();
-        p.setClipRect(QRectF(area.left() - 1, y, area.width() + 2, bandHeight), Qt::IntersectClip);
-        paint();
-        p.restore();
-    }
-}
-
-void fillTall(QPainter &p, const QRectF &rect, const QColor &color)
-{
-    for (double y = rect.top(); y < rect.bottom(); y += 3 * bandHeight)
-        p.fillRect(QRectF(rect.left(), y, rect.width(), std::min(3 * bandHeight, rect.bottom() - y)), color);
-}
-
 QPainterPath blockShape(const QRectF &rect, const BlockLook::Shape &shape)
 {
     const double limit = std::min(rect.width(), rect.height()) / 2;
@@ -625,7 +596,7 @@ void paintCalendarGap(QPainter &p, const QRectF &rect, const DayTimeline::Gap &g
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    inBands(p, rect, [&] { strokeInside(p, rect, {6, 6}, dashedPen(colorOf(palette::separator), 1, 4, 3)); });
+    paintInBands(p, rect, [&] { strokeInside(p, rect, {6, 6}, dashedPen(colorOf(palette::separator), 1, 4, 3)); });
     if (const std::optional<QString> caption = BlockLook::calendarGapCaption(rect.height(), gap)) {
         p.setClipRect(rect, Qt::IntersectClip);
         drawLines(p, QRectF(rect.left() + 6, rect.top() + 4, rect.width() - 12, 0), *caption, fonts().gapCaption,
@@ -652,7 +623,7 @@ void paintTimelineGap(QPainter &p, const QRectF &rect, const DayTimeline::Gap &g
     const BlockLook::Shape shape {radius, radius};
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    inBands(p, rect, [&] {
+    paintInBands(p, rect, [&] {
         if (hovered)
             p.fillPath(blockShape(rect, shape), withOpacity(colorOf(palette::separator), 0.22));
         strokeInside(p, rect, shape, dashedPen(colorOf(palette::separator), 1, 4, 3));

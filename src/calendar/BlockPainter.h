@@ -8,6 +8,7 @@
 #include "calendar/BlockDrag.h"
 #include "calendar/BlockLook.h"
 #include "calendar/DragVisuals.h"
+#include "controls/PaintBands.h"
 
 #include <QColor>
 #include <QPainterPath>
@@ -26,14 +27,6 @@ struct BlockState {
     bool hovered = false; // the pointer is over the block or one of its grip zones
     std::optional<CalendarMath::Grip> hoveredGrip; // the grip zone under the pointer
 };
-
-// Qt's raster engine hands every fill of more than about a hundred spans (a
-// hundred lines of a tall shape) to a thread pool; for the thin, tall shapes
-// of a calendar, starting those threads costs more than the fill itself.
-// These paint a tall shape band by band instead, each band clipped to itself.
-// Bands outside `visible` (when given) are left out.
-void inBands(QPainter &painter, const QRectF &area, const std::function<void()> &paint, const QRectF &visible = {});
-void fillTall(QPainter &painter, const QRectF &rect, const QColor &color);
 
 // A rounded rectangle whose top and bottom corners have radii of their own.
 QPainterPath blockShape(const QRectF &rect, const BlockLook::Shape &shape);

@@ -10,6 +10,7 @@
 #include "controls/EntryControls.h"
 #include "controls/Fonts.h"
 #include "controls/Icons.h"
+#include "controls/PaintBands.h"
 #include "controls/PlainButton.h"
 #include "controls/PlainText.h"
 #include "controls/Popover.h"
@@ -409,7 +410,7 @@ void EntryRowView::paintEvent(QPaintEvent *event)
         const QRectF box = QRectF(rect()).adjusted(line / 2, line / 2, -line / 2, -line / 2);
         p.setPen(QPen(m_selected ? withOpacity(color, 0.7) : colorOf(palette::wash7), line));
         p.setBrush(fill);
-        p.drawRoundedRect(box, radius, radius);
+        paintInBands(p, box, [&] { p.drawRoundedRect(box, radius, radius); }, dirty);
     }
 
     // The colour bar: filled when billable, hollow otherwise.
@@ -418,11 +419,11 @@ void EntryRowView::paintEvent(QPaintEvent *event)
     if (m_entry.billable) {
         p.setPen(Qt::NoPen);
         p.setBrush(color);
-        p.drawRoundedRect(bar, 2, 2);
+        paintInBands(p, bar, [&] { p.drawRoundedRect(bar, 2, 2); }, dirty);
     } else {
         p.setPen(QPen(color, 1.2));
         p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(bar.adjusted(0.6, 0.6, -0.6, -0.6), 1.4, 1.4);
+        paintInBands(p, bar, [&] { p.drawRoundedRect(bar.adjusted(0.6, 0.6, -0.6, -0.6), 1.4, 1.4); }, dirty);
     }
 }
 

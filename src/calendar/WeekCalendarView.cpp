@@ -258,8 +258,8 @@ void WeekGridCanvas::paintEvent(QPaintEvent *event)
         p.setClipRect(column);
         const QRectF shown = column & QRectF(exposed.boundingRect());
         if (m_today && m_today->index == col)
-            BlockPainter::fillTall(p, shown, tint);
-        BlockPainter::fillTall(p, QRectF(column.left(), shown.top(), 0.5, shown.height()), lineColor);
+            fillTall(p, shown, tint);
+        fillTall(p, QRectF(column.left(), shown.top(), 0.5, shown.height()), lineColor);
         paintColumn(p, col, exposed);
         p.restore();
     }

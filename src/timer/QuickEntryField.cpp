@@ -1,6 +1,7 @@
 #include "timer/QuickEntryField.h"
 
 #include "controls/Fonts.h"
+#include "controls/PaintBands.h"
 #include "controls/QuickEntryInput.h"
 #include "controls/Theme.h"
 #include "model/AppModel.h"
@@ -188,6 +189,8 @@ void QuickEntryField::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), 14, 14);
-    p.fillPath(shape, colorOf(palette::wash3));
-    p.strokePath(shape, QPen(colorOf(palette::wash7), 0.5));
+    paintInBands(p, rect(), [&] {
+        p.fillPath(shape, colorOf(palette::wash3));
+        p.strokePath(shape, QPen(colorOf(palette::wash7), 0.5));
+    });
 }
