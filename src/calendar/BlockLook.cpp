@@ -77,10 +77,12 @@ qint64 seconds(const TimeEntry &entry, qint64 now)
     return std::max<qint64>(0, length);
 }
 
-qint64 trackedSeconds(const std::vector<TimeEntry> &entries, qint64 now)
+qint64 trackedSeconds(const std::vector<TimeEntry> &entries, qint64 now, bool billableOnly)
 {
     qint64 total = 0;
     for (const TimeEntry &entry : entries) {
+        if (billableOnly && !entry.billable)
+            continue;
         if (qAddOverflow(total, seconds(entry, now), &total))
             return std::numeric_limits<qint64>::max();
     }

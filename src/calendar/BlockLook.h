@@ -61,8 +61,9 @@ Title title(const TimeEntry &entry, const Catalog &catalog, BlockHost host);
 
 // Seconds so far: a running entry counts up to now; never below 0.
 qint64 seconds(const TimeEntry &entry, qint64 now);
-// The time of all of them together (held at the largest count, never wrapping).
-qint64 trackedSeconds(const std::vector<TimeEntry> &entries, qint64 now);
+// The time of all of them together, or of the billable ones alone (held at
+// the largest count, never wrapping).
+qint64 trackedSeconds(const std::vector<TimeEntry> &entries, qint64 now, bool billableOnly = false);
 // "1:30": the duration without seconds.
 QString durationText(const TimeEntry &entry, qint64 now);
 

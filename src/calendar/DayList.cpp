@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <limits>
 
 namespace DayList {
 
@@ -85,12 +84,7 @@ Totals totals(const std::vector<TimeEntry> &entries, qint64 now, bool isToday, b
     t.tracked = BlockLook::trackedSeconds(entries, now);
     // Summed in place: the views ask every second, and a copy of the
     // billable entries would cost more than the sum.
-    for (const TimeEntry &entry : entries) {
-        if (entry.billable && qAddOverflow(t.billable, BlockLook::seconds(entry, now), &t.billable)) {
-            t.billable = std::numeric_limits<qint64>::max();
-            break;
-        }
-    }
+    t.billable = BlockLook::trackedSeconds(entries, now, true);
     t.amount = Amounts::totals(entries, now, roundDown).formatted(currency, false);
     for (const DayTimeline::Gap &gap : DayTimeline::gaps(entries, now, isToday))
         t.untracked += gap.end - gap.start;
