@@ -6,7 +6,12 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <optional>
+
+namespace QKeychain {
+class Job;
+}
 
 // The signed-in identity that survives a restart. It lives only in the secret
 // store, as one JSON document that keeps the field names as keys.
@@ -45,6 +50,19 @@ public:
     virtual QCoro::Task<bool> save(Credentials credentials) = 0;
     virtual QCoro::Task<void> remove() = 0;
 };
+
+// What a keyring job came back with: whether it succeeded, and a read's text.
+struct KeyringAnswer {
+    bool ok = false;
+    QString text;
+};
+
+// Runs the job `make` makes on the process's keyring thread and answers on
+// the caller's thread; nothing when it did not end within `timeout` (the job
+// then deletes itself whenever it does end). Every keyring job of the process
+// goes through here.
+QCoro::Task<std::optional<KeyringAnswer>> runKeyringJob(
+    std::function<QKeychain::Job *()> make, std::chrono::milliseconds timeout);
 
 // The production store: one item of the desktop's secret service (the Secret
 // Service on Linux) through QtKeychain, never a plain file. Jobs that hang (a

@@ -4,12 +4,15 @@
 #include "server/Credentials.h"
 #include "support/AwaitTask.h"
 
-#include <QCoroSignal>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QTest>
 #include <QUuid>
 #include <qt6keychain/keychain.h>
+
+#include <atomic>
 
 using namespace std::chrono_literals;
 
@@ -37,27 +40,32 @@ Credentials sample()
 // Writes raw text into the store's item, as another program might.
 QCoro::Task<bool> writeRaw(QString service, QString text)
 {
-    auto *job = new QKeychain::WritePasswordJob(service);
-    job->setKey(QString::fromLatin1(KeychainCredentialStore::account));
-    job->setTextData(text);
-    job->setAutoDelete(false);
-    job->start();
-    co_await qCoro(job, &QKeychain::Job::finished);
-    job->deleteLater();
-    co_return job->error() == QKeychain::NoError;
+    // Made outside the co_await: GCC 12 frees a temporary made inside one twice.
+    QCoro::Task<std::optional<KeyringAnswer>> writing = runKeyringJob(
+        [service, text] {
+            auto *job = new QKeychain::WritePasswordJob(service);
+            job->setKey(QString::fromLatin1(KeychainCredentialStore::account));
+            job->setTextData(text);
+            return job;
+        },
+        30s);
+    const std::optional<KeyringAnswer> answer = co_await std::move(writing);
+    co_return answer && answer->ok;
 }
 
 QCoro::Task<std::optional<QString>> readRaw(QString service)
 {
-    auto *job = new QKeychain::ReadPasswordJob(service);
-    job->setKey(QString::fromLatin1(KeychainCredentialStore::account));
-    job->setAutoDelete(false);
-    job->start();
-    co_await qCoro(job, &QKeychain::Job::finished);
-    job->deleteLater();
-    if (job->error() != QKeychain::NoError)
+    QCoro::Task<std::optional<KeyringAnswer>> reading = runKeyringJob(
+        [service] {
+            auto *job = new QKeychain::ReadPasswordJob(service);
+            job->setKey(QString::fromLatin1(KeychainCredentialStore::account));
+            return job;
+        },
+        30s);
+    const std::optional<KeyringAnswer> answer = co_await std::move(reading);
+    if (!answer || !answer->ok)
         co_return std::nullopt;
-    co_return job->textData();
+    co_return answer->text;
 }
 
 } // namespace
@@ -160,6 +168,28 @@ private slots:
         QCOMPARE(awaitTask(readRaw(m_service)), std::optional<QString>(content));
         QVERIFY(awaitTask(KeychainCredentialStore(m_service).save(sample())));
         QCOMPARE(awaitTask(KeychainCredentialStore(m_service).load()), std::optional<Credentials>(sample()));
+    }
+
+    void answersWhileTheAskingThreadIsBusy()
+    {
+        // The keyring's round trips go on while the thread that asked does
+        // other work (the window loading) and never looks at its events.
+        awaitTask(KeychainCredentialStore(m_service).remove());
+        std::atomic_bool ended = false;
+        QCoro::Task<std::optional<KeyringAnswer>> reading = runKeyringJob(
+            [&] {
+                auto *job = new QKeychain::ReadPasswordJob(m_service);
+                job->setKey(QString::fromLatin1(KeychainCredentialStore::account));
+                QObject::connect(job, &QKeychain::Job::finished, [&ended] { ended = true; });
+                return job;
+            },
+            30s);
+        const QDeadlineTimer deadline(30s);
+        while (!ended && !deadline.hasExpired())
+            QThread::msleep(1);
+        QVERIFY(ended);
+        const std::optional<KeyringAnswer> answer = awaitTask(std::move(reading));
+        QVERIFY(answer && !answer->ok); // no item: answered, and not found
     }
 
     void storeThatAnswersTooLate()
