@@ -32,8 +32,8 @@ KestrelmoorApp::KestrelmoorApp(AppModel::Environment environment, SingleInstance
         = std::make_unique<MainWindow>(m_model.get(), settings, TimelineFitter::monotonicClock(), nullptr, m_restoring);
     if (m_restoring) {
         awaitRestore(this, std::move(restoring));
-        // The keyring answers from another process; meanwhile the fonts the
-        // first frame needs are loaded (queued behind the keyring's request).
+        // The keyring answers from another process, asked from a thread of
+        // its own; meanwhile the fonts the first frame needs are loaded here.
         QMetaObject::invokeMethod(this, [] { loadCommonUiFonts(); }, Qt::QueuedConnection);
     }
     // Closed to the tray, nothing on screen shows seconds: the clock rests
