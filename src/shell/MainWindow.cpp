@@ -109,6 +109,12 @@ void MainWindow::setVisible(bool visible)
     if (visible && m_awaitingSession)
         sessionRestored();
     QMainWindow::setVisible(visible);
+    // Qt queues a repaint of every widget it shows. Shown from a queued call
+    // (the keyring's answer), the display's expose could come first and
+    // paint the first frame, and the queued repaints then paint it all again;
+    // taken now, they are part of the first frame.
+    if (visible)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
 }
 
 void MainWindow::makeMenus()

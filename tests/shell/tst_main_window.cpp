@@ -2,6 +2,7 @@
 // the session comes and goes, the section kept under "section", the toolbar's
 // moves and texts, the timeline button and the width fitting, the Edit
 // menu's undo texts, the Timer menu, and connect links while signed in;
+// shown, the window painted whole once;
 // every scroll area's bar the thin one, and the week sheet inside its view
 // at the smallest and the default size.
 
@@ -27,6 +28,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPaintEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -111,6 +113,40 @@ private slots:
 
         window.showMinimized();
         QTRY_VERIFY(!s.model->ticking());
+    }
+
+    void shownItIsPaintedWholeOnce()
+    {
+        // Qt queues a repaint of every widget it shows; left in the queue, it
+        // came after the first frame whenever the display exposed the window
+        // first (a window shown on the keyring's answer), and painted it all
+        // again.
+        EditSession s;
+        QVERIFY(s.start());
+        MainWindow window(s.model.get(), s.model->environment().settings);
+        struct Paints : QObject {
+            int whole = 0; // of the signed-in window
+            int queued = 0; // repaints queued by showing, taken
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                if (event->type() == QEvent::UpdateLater)
+                    ++queued;
+                if (event->type() == QEvent::Paint && qobject_cast<SignedInWindow *>(watched)
+                    && static_cast<QPaintEvent *>(event)->rect() == static_cast<QWidget *>(watched)->rect())
+                    ++whole;
+                return false;
+            }
+        } paints;
+        qApp->installEventFilter(&paints);
+        window.show();
+        QVERIFY(paints.queued > 0);
+        QCOMPARE(paints.whole, 0);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(paints.whole, 1);
+        for (int pass = 0; pass < 3; ++pass)
+            QCoreApplication::sendPostedEvents();
+        QCOMPARE(paints.whole, 1);
+        qApp->removeEventFilter(&paints);
     }
 
     void aLiveSessionIgnoresConnectLinks()
