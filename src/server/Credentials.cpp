@@ -47,6 +47,14 @@ private:
     QObject *m_context = new QObject;
 };
 
+// A job on the store's one item of `service`.
+template <class Job> Job *itemJob(const QString &service)
+{
+    auto *job = new Job(service);
+    job->setKey(QString::fromLatin1(KeychainCredentialStore::account));
+    return job;
+}
+
 } // namespace
 
 QCoro::Task<std::optional<KeyringAnswer>> runKeyringJob(
@@ -116,12 +124,7 @@ QCoro::Task<std::optional<Credentials>> KeychainCredentialStore::load()
     // Each job is made in a statement of its own: GCC 12 frees a temporary
     // made inside a co_await expression twice.
     QCoro::Task<std::optional<KeyringAnswer>> reading = runKeyringJob(
-        [service = m_service] {
-            auto *job = new QKeychain::ReadPasswordJob(service);
-            job->setKey(QString::fromLatin1(account));
-            return job;
-        },
-        m_timeout);
+        [service = m_service] { return itemJob<QKeychain::ReadPasswordJob>(service); }, m_timeout);
     const std::optional<KeyringAnswer> answer = co_await std::move(reading);
     // Not found and a store that cannot be used mean the same here: signed out.
     if (!answer || !answer->ok)
@@ -140,8 +143,7 @@ QCoro::Task<bool> KeychainCredentialStore::save(Credentials credentials)
     // item must stay the one item of this service.
     QCoro::Task<std::optional<KeyringAnswer>> writing = runKeyringJob(
         [service = m_service, text = QString::fromUtf8(encodeJsonBytes(credentials, KeyStyle::Local))] {
-            auto *job = new QKeychain::WritePasswordJob(service);
-            job->setKey(QString::fromLatin1(account));
+            auto *job = itemJob<QKeychain::WritePasswordJob>(service);
             job->setTextData(text);
             return job;
         },
@@ -153,11 +155,6 @@ QCoro::Task<bool> KeychainCredentialStore::save(Credentials credentials)
 QCoro::Task<void> KeychainCredentialStore::remove()
 {
     QCoro::Task<std::optional<KeyringAnswer>> removing = runKeyringJob(
-        [service = m_service] {
-            auto *job = new QKeychain::DeletePasswordJob(service);
-            job->setKey(QString::fromLatin1(account));
-            return job;
-        },
-        m_timeout);
+        [service = m_service] { return itemJob<QKeychain::DeletePasswordJob>(service); }, m_timeout);
     co_await std::move(removing);
 }
