@@ -93,9 +93,14 @@ std::optional<qint64> dayOfKey(const QString &key)
     }
     if (numbers.size() != 3)
         return std::nullopt;
-    const auto [year, month, day] = std::tuple {numbers[0], numbers[1], numbers[2]};
-    if (year > 1'000'000'000 || month > 100'000'000'000 || day > 1'000'000'000'000)
+    const auto [unsignedYear, month, day] = std::tuple {numbers[0], numbers[1], numbers[2]};
+    if (unsignedYear > 1'000'000'000 || month > 100'000'000'000 || day > 1'000'000'000'000)
         return std::nullopt;
+    // dayKey() writes a year before year 0 with its minus sign ("-001-12-31"):
+    // read back as a plain separator it would name a day thousands of years
+    // after the one written.
+    const bool yearBeforeZero = key.size() > 1 && key.at(0) == u'-' && key.at(1) >= u'0' && key.at(1) <= u'9';
+    const qint64 year = yearBeforeZero ? -unsignedYear : unsignedYear;
     const qint64 months = year * 12 + month - 1;
     const qint64 days = daysFromCivil(floorDiv(months, 12), floorMod(months, 12) + 1, 1) + day - 1;
     if (days > farDay || days < -farDay)

@@ -155,6 +155,13 @@ private slots:
                                      << "2025-02-30" << qint64(0) << "2025-03-02";
         QTest::newRow("plus signs and stray text") << "UTC"
                                                    << "+2025-x-+03--04" << qint64(1) << "2025-03-05";
+        // Keys of years before year 0 carry a minus sign, read back as one.
+        QTest::newRow("back before year zero") << "UTC"
+                                               << "0000-01-01" << qint64(-1) << "-001-12-31";
+        QTest::newRow("forward from before year zero") << "UTC"
+                                                       << "-001-12-31" << qint64(1) << "0000-01-01";
+        QTest::newRow("far before year zero") << "Europe/Berlin"
+                                              << "-124785-01-18" << qint64(-1) << "-124785-01-17";
     }
     void addingDays()
     {
