@@ -98,10 +98,24 @@ std::optional<qint64> exactInteger(const QJsonValue &value)
 
 namespace {
 
+// Qt's reader decodes each text as UTF-8 that may open with a byte order
+// mark, and drops a U+FEFF that begins a text: a description pasted with one
+// would lose it on every read. Spelled as an escape it is kept. In JSON a raw
+// mark can stand only inside a text, or before the document, where Qt skips
+// it.
+QByteArray withTextMarksEscaped(const QByteArray &bytes)
+{
+    static const QByteArray mark = QByteArrayLiteral("\xEF\xBB\xBF");
+    const qsizetype from = bytes.startsWith(mark) ? mark.size() : 0;
+    if (bytes.indexOf(mark, from) < 0)
+        return bytes;
+    return bytes.first(from) + bytes.sliced(from).replace(mark, QByteArrayLiteral("\\ufeff"));
+}
+
 QJsonDocument parseJson(const QByteArray &bytes)
 {
     QJsonParseError error{};
-    QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    QJsonDocument document = QJsonDocument::fromJson(withTextMarksEscaped(bytes), &error);
     if (error.error != QJsonParseError::NoError)
         throw DecodeError(QStringLiteral("The document is not valid JSON (%1).").arg(error.errorString()));
     return document;

@@ -4,6 +4,7 @@
 
 #include <QScopeGuard>
 #include <QString>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <array>
@@ -34,6 +35,17 @@ constexpr int maxSkippedDepth = 256;
 // Buffers grown for a larger document are given back afterwards.
 constexpr size_t keptBytes = 16 * 1024 * 1024;
 
+// A text as decodeJson() reads it. QString::fromUtf8() drops a byte order
+// mark that begins the bytes; a text that begins with U+FEFF keeps it.
+QString textOf(std::string_view utf8)
+{
+    if (utf8.size() >= 3 && utf8.compare(0, 3, "\xEF\xBB\xBF") == 0) [[unlikely]] {
+        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+        return decoder(QByteArrayView(utf8.data(), qsizetype(utf8.size())));
+    }
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
+
 // Some texts repeat from one record of a page to the next: the ids of the
 // records an entry points to (member, project, task, tags, client), the
 // currency and the day. One QString per such text, shared, saves their
@@ -46,10 +58,10 @@ public:
     QString text(std::string_view utf8)
     {
         if (utf8.size() > longest)
-            return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+            return textOf(utf8);
         Slot &slot = m_slots[qHash(QByteArrayView(utf8.data(), qsizetype(utf8.size()))) % m_slots.size()];
         if (!slot.used || slot.key != utf8) {
-            slot.text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+            slot.text = textOf(utf8);
             slot.key = utf8;
             slot.used = true;
         }
@@ -164,7 +176,7 @@ template <json::Record T> int matchingField(const QString &key, KeyStyle style)
 // matches it: exactly, then on the wire read back into a field name.
 template <json::Record T> int otherKeyField(std::string_view key, KeyStyle style)
 {
-    const QString text = QString::fromUtf8(key.data(), qsizetype(key.size()));
+    const QString text = textOf(key);
     const int exact = matchingField<T>(text, style);
     if (exact >= 0 || style != KeyStyle::Wire)
         return exact;
@@ -275,7 +287,7 @@ template <bool Repeats> QString text(od::value &value, Context &context)
     if constexpr (Repeats)
         return context.texts.text(utf8);
     else
-        return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+        return textOf(utf8);
 }
 
 // The same cases as json::decodeValue(); whatever that one would fail on is

@@ -129,6 +129,14 @@ private slots:
         QVERIFY(wire.contains("tag_ids"));
         const QJsonObject local = encodeJson(entry, KeyStyle::Local);
         QVERIFY(local.contains("memberId"));
+        // A text that begins with U+FEFF keeps it, from the wire and from storage.
+        TimeEntry marked = entry;
+        marked.description = QString(2, QChar(0xFEFF)) + u'd';
+        for (KeyStyle style : {KeyStyle::Local, KeyStyle::Wire}) {
+            const QByteArray bytes = encodeJsonBytes(marked, style);
+            QCOMPARE(decodeJson<TimeEntry>(bytes, style).description, marked.description);
+            QCOMPARE(decodeJsonFast<TimeEntry>(bytes, style).description, marked.description);
+        }
         // Local JSON is stored with sorted keys, without whitespace.
         const QByteArray stored = encodeJsonBytes(entry);
         QVERIFY(stored.startsWith("{\"billable\":true,\"currency\":\"EUR\""));
@@ -473,6 +481,9 @@ private slots:
         QTest::newRow("texts") << entryDocWith(R"("d")", "\"Caf\\u00e9 \\ud83d\\ude00 \\u0000 \\\"q\\\" \\\\ \\/ é\"")
                                << true;
         QTest::newRow("trailing white space") << entryDoc() + " \n\t\r " << true;
+        QTest::newRow("mark starting a text") << entryDocWith(R"("d")", "\"\xEF\xBB\xBF\xEF\xBB\xBF" "d\"") << true;
+        QTest::newRow("escaped mark starting a text") << entryDocWith(R"("d")", R"("\ufeffd")") << true;
+        QTest::newRow("escaped mark starting a key") << entryDoc(R"(,"\ufeffdescription":"x")") << true;
         QTest::newRow("required null") << entryDocWith(R"("EUR")", "null") << false;
         QTest::newRow("required missing") << entryDocWith(R"("currency":"EUR",)", "") << false;
         QTest::newRow("required of another type") << entryDocWith(R"("billable":false)", R"("billable":0)") << false;
