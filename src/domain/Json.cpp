@@ -107,9 +107,26 @@ QByteArray withTextMarksEscaped(const QByteArray &bytes)
 {
     static const QByteArray mark = QByteArrayLiteral("\xEF\xBB\xBF");
     const qsizetype from = bytes.startsWith(mark) ? mark.size() : 0;
-    if (bytes.indexOf(mark, from) < 0)
+    qsizetype at = bytes.indexOf(mark, from);
+    if (at < 0)
         return bytes;
-    return bytes.first(from) + bytes.sliced(from).replace(mark, QByteArrayLiteral("\\ufeff"));
+    QByteArray escaped = bytes.first(from);
+    qsizetype copied = from;
+    for (; at >= 0; at = bytes.indexOf(mark, at + mark.size())) {
+        // After an odd run of backslashes the mark is what the last one
+        // escapes, an escape JSON does not have: the document stays as
+        // broken as it came, where "\\ufeff" would read as a backslash and text.
+        qsizetype slashes = 0;
+        while (at - slashes > from && bytes.at(at - slashes - 1) == '\\')
+            ++slashes;
+        if (slashes % 2)
+            continue;
+        escaped += QByteArrayView(bytes).sliced(copied, at - copied);
+        escaped += QByteArrayLiteral("\\ufeff");
+        copied = at + mark.size();
+    }
+    escaped += QByteArrayView(bytes).sliced(copied);
+    return escaped;
 }
 
 QJsonDocument parseJson(const QByteArray &bytes)

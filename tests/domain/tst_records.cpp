@@ -137,6 +137,13 @@ private slots:
             QCOMPARE(decodeJson<TimeEntry>(bytes, style).description, marked.description);
             QCOMPARE(decodeJsonFast<TimeEntry>(bytes, style).description, marked.description);
         }
+        // A mark after an escaped backslash is kept too; one that a backslash
+        // would escape leaves the document broken, as it came.
+        const QByteArray mark("\xEF\xBB\xBF");
+        const QByteArray afterSlash = entryDocWith(R"("d")", R"("\\)" + mark + R"(d")");
+        QCOMPARE(decodeJson<TimeEntry>(afterSlash, KeyStyle::Wire).description, QString(u'\\') + QChar(0xFEFF) + u'd');
+        const QByteArray escapedBySlash = entryDocWith(R"("d")", R"("\)" + mark + R"(d")");
+        QVERIFY_THROWS_EXCEPTION(DecodeError, decodeJson<TimeEntry>(escapedBySlash, KeyStyle::Wire));
         // Local JSON is stored with sorted keys, without whitespace.
         const QByteArray stored = encodeJsonBytes(entry);
         QVERIFY(stored.startsWith("{\"billable\":true,\"currency\":\"EUR\""));
