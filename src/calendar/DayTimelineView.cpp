@@ -177,7 +177,7 @@ FigureKey DayTimelineCanvas::clockKey() const
     const Days days = model().days();
     const qint64 now = model().now();
     key.add(m_day);
-    key.add(QString::fromUtf8(days.timeZone().id()));
+    key.add(QByteArrayView(days.timeZone().id()));
     key.add(model().todayKey());
     key.add(width());
     const bool today = isToday();

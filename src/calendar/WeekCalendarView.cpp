@@ -175,7 +175,7 @@ FigureKey WeekGridCanvas::clockKey(qint64 now, const QString &todayKey, const Da
     // time's line (at a quarter of a pixel), its label, the minutes that
     // running blocks show and the gaps of today.
     FigureKey key;
-    key.add(QString::fromUtf8(days.timeZone().id()));
+    key.add(QByteArrayView(days.timeZone().id()));
     key.add(todayKey);
     if (m_dates.contains(todayKey)) {
         key.add(std::lround(double(now - days.startOfDay(todayKey)) / 60 * stepsPerMinute));
@@ -650,7 +650,7 @@ void WeekCalendarView::refreshTexts()
     key.add(m_weekStart);
     key.add(m_model.weekStart());
     key.add(currency);
-    key.add(QString::fromUtf8(days.timeZone().id()));
+    key.add(QByteArrayView(days.timeZone().id()));
     key.add(m_model.todayKey());
     for (const WeekCalendar::Column &column : columns) {
         key.add(column.date);

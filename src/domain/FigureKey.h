@@ -7,6 +7,7 @@
 
 #include "domain/Amounts.h"
 
+#include <QByteArrayView>
 #include <QHashFunctions>
 #include <QString>
 #include <QtGlobal>
@@ -15,12 +16,18 @@
 
 class FigureKey {
 public:
+    void reserve(size_t parts) { m_parts.reserve(parts); }
     void add(qint64 value) { m_parts.push_back(value); }
     void add(QStringView text)
     {
         // The length too: a hash alone may let two texts pass for one.
         m_parts.push_back(text.size());
         m_parts.push_back(qint64(qHash(text)));
+    }
+    void add(QByteArrayView bytes)
+    {
+        m_parts.push_back(bytes.size());
+        m_parts.push_back(qint64(qHash(bytes)));
     }
     // A duration as formatDuration shows it: below a second it is no time
     // at all (a dash, or an empty cell), not 0:00.

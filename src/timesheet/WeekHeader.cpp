@@ -62,6 +62,7 @@ void WeekHeader::setWeek(const QString &weekStart, const Timesheet &sheet)
     state.total = formatDuration(sheet.seconds);
     state.stats = WeekHeaderLook::stats(sheet, m_model.currency());
     state.shares = WeekHeaderLook::shares(sheet);
+    m_barSeconds = sheet.seconds;
     const bool sameTexts
         = state.title == m_state.title && state.total == m_state.total && sameStats(state.stats, m_state.stats);
     const bool sameBar = showsBar(state.shares);
@@ -71,7 +72,8 @@ void WeekHeader::setWeek(const QString &weekStart, const Timesheet &sheet)
         return;
     if (!sameTexts) {
         setAccessibleName(m_state.title + QStringLiteral(", ") + m_state.total);
-        update();
+        // The bar costs a fill per segment: a new minute of the total leaves it be.
+        update(sameBar ? textArea() : rect());
     } else {
         update(barArea());
     }
@@ -79,19 +81,30 @@ void WeekHeader::setWeek(const QString &weekStart, const Timesheet &sheet)
 
 void WeekHeader::moveBar(const Timesheet &sheet)
 {
+    // Over d more seconds of a week of T, a running entry moves each edge of
+    // the bar by at most its width times d / T: the shares are counted again
+    // once that could reach a quarter of a pixel, not every second.
+    const qint64 grown = sheet.seconds - m_barSeconds;
+    if (grown >= 0 && qreal(grown) * barRect().width() * 4 < qreal(sheet.seconds))
+        return;
     std::vector<WeekHeaderLook::Share> shares = WeekHeaderLook::shares(sheet);
     const bool same = showsBar(shares);
     m_state.shares = std::move(shares);
+    m_barSeconds = sheet.seconds;
     if (!same)
         update(barArea());
 }
 
+void WeekHeader::setSheetSource(std::function<std::shared_ptr<const Timesheet>()> source)
+{
+    m_sheetSource = std::move(source);
+}
+
 bool WeekHeader::showsBar(const std::vector<WeekHeaderLook::Share> &shares) const
 {
-    // A running entry moves the shares every second, and their segments by
-    // a small fraction of a pixel: the bar is drawn again once they have
-    // moved by a quarter of one. With many projects it costs a fill per
-    // segment, and a finer step shows no difference on an antialiased edge.
+    // The bar is drawn again once a segment has moved by a quarter of a
+    // pixel. With many projects it costs a fill per segment, and a finer
+    // step shows no difference on an antialiased edge.
     if (shares.size() != m_state.shares.size())
         return false;
     for (size_t i = 0; i < shares.size(); ++i) {
@@ -103,6 +116,22 @@ bool WeekHeader::showsBar(const std::vector<WeekHeaderLook::Share> &shares) cons
     const std::vector<qreal> shown = WeekHeaderLook::segmentWidths(m_state.shares, width);
     return std::equal(now.begin(), now.end(), shown.begin(), shown.end(),
         [](qreal a, qreal b) { return std::lround(a * 4) == std::lround(b * 4); });
+}
+
+qint64 WeekHeader::secondsNow(const WeekHeaderLook::Share &share) const
+{
+    // The bar's shares may be some seconds behind the clock; a tooltip reads
+    // the time as it is.
+    if (!m_sheetSource)
+        return share.seconds;
+    const std::shared_ptr<const Timesheet> sheet = m_sheetSource();
+    if (!sheet)
+        return share.seconds;
+    for (const WeekHeaderLook::Share &now : WeekHeaderLook::shares(*sheet)) {
+        if (now.id == share.id)
+            return now.seconds;
+    }
+    return share.seconds;
 }
 
 int WeekHeader::topHeight() const
@@ -152,7 +181,7 @@ bool WeekHeader::event(QEvent *event)
             const WeekHeaderLook::Share &share = m_state.shares[i];
             const std::optional<QString> id = share.id.isEmpty() ? std::nullopt : std::optional<QString>(share.id);
             const QString text
-                = m_model.catalog().projectLabel(id) + QStringLiteral(" \u00b7 ") + formatDuration(share.seconds);
+                = m_model.catalog().projectLabel(id) + QStringLiteral(" \u00b7 ") + formatDuration(secondsNow(share));
             QToolTip::showText(
                 static_cast<QHelpEvent *>(event)->globalPos(), toolTipText(text), this, rects[i].toAlignedRect());
             return true;
@@ -169,13 +198,19 @@ QRect WeekHeader::barArea() const
     return barRect().toAlignedRect().adjusted(-1, -1, 1, 1);
 }
 
+QRect WeekHeader::textArea() const
+{
+    return QRect(0, 0, width(), barArea().top());
+}
+
 void WeekHeader::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    if (!barArea().contains(event->rect()))
+    if (event->region().intersects(textArea()))
         paintTexts(p);
-    paintBar(p);
+    if (event->region().intersects(barArea()))
+        paintBar(p);
 }
 
 void WeekHeader::paintTexts(QPainter &p)

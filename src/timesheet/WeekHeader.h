@@ -10,6 +10,9 @@
 
 #include <QWidget>
 
+#include <functional>
+#include <memory>
+
 class QPainter;
 
 class AppModel;
@@ -32,6 +35,8 @@ public:
     void setWeek(const QString &weekStart, const Timesheet &sheet);
     // The clock moved and no text with it: the bar follows the running time.
     void moveBar(const Timesheet &sheet);
+    // The sheet as it is now, for tooltips between the bar's moves.
+    void setSheetSource(std::function<std::shared_ptr<const Timesheet>()> source);
     const State &state() const { return m_state; }
 
     // The share bar's segments, in widget coordinates.
@@ -48,10 +53,16 @@ private:
     QRectF barRect() const;
     // The bar's pixels and a pixel around them.
     QRect barArea() const;
+    // Everything above it.
+    QRect textArea() const;
     void paintTexts(QPainter &p);
     void paintBar(QPainter &p);
     int topHeight() const;
+    qint64 secondsNow(const WeekHeaderLook::Share &share) const;
 
     AppModel &m_model;
     State m_state;
+    // The week's total when the bar's shares were counted.
+    qint64 m_barSeconds = 0;
+    std::function<std::shared_ptr<const Timesheet>()> m_sheetSource;
 };

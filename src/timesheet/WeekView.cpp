@@ -57,6 +57,7 @@ WeekView::WeekView(AppModel &model, const QString &weekStart, WeekViewController
     connect(m_grid, &SheetGrid::addRowClicked, this, [this] { m_controller->setAddingRow(true); });
 
     connect(m_controller.get(), &WeekViewController::changed, this, &WeekView::refresh);
+    m_header->setSheetSource([this] { return m_controller->sharedSheet(); });
     connect(m_controller.get(), &WeekViewController::clockMoved, this, [this] {
         if (isVisible() && !m_refreshing && !m_closing)
             m_header->moveBar(*m_controller->sharedSheet());

@@ -225,12 +225,13 @@ FigureKey WeekViewController::clockKey() const
     const Days zone = m_model.days();
     const qint64 now = m_model.now();
     FigureKey key;
+    key.reserve(64);
     // A sheet made from other entries is drawn anew whatever its figures.
     key.add(qint64(m_inputs));
     key.add(m_model.roundAmountsDown());
     key.add(m_model.weekStart());
     key.add(m_model.currency());
-    key.add(QString::fromUtf8(zone.timeZone().id()));
+    key.add(QByteArrayView(zone.timeZone().id()));
     key.add(m_model.todayKey());
     const HourWindow window = hourWindow();
     key.add(window.low);

@@ -339,6 +339,41 @@ private slots:
         QCOMPARE(t.view->header()->state().total, QStringLiteral("0:12"));
     }
 
+    void theShareBarFollowsTheRunningTime()
+    {
+        // A long week with a project's running entry and a stopped one of
+        // 50 s: the project's share reads the next minute 10 s past noon,
+        // while no figure of the grid or header does, and long before the
+        // bar could have moved a quarter of a pixel. Its tooltip reads it.
+        Screen t;
+        QVERIFY(t.start());
+        t.add(std::nullopt, at(0, 0), at(0, 0) + 86000);
+        t.s.model->addEntry(
+            draftFor(QString(), QStringLiteral("p-int"), QStringLiteral("t-ops")), at(0, 9), at(0, 9) + 50);
+        t.s.model->startTimer(draftFor(QString(), QStringLiteral("p-int")), noon - 600);
+        QTRY_COMPARE(t.c().entries().size(), size_t(3));
+        WeekHeader *header = t.view->header();
+        QTRY_COMPARE(header->state().shares.size(), size_t(2));
+        QCOMPARE(header->state().shares[1].id, QStringLiteral("p-int"));
+        QCOMPARE(header->state().shares[1].seconds, qint64(650));
+        // The hour the timeline's window ends at moves past noon: everything is drawn anew.
+        t.s.model->setNow(noon + 1);
+        QCOMPARE(header->state().shares[1].seconds, qint64(651));
+        t.s.model->setNow(noon + 10);
+        const QRectF segment = header->segmentRects()[1];
+        const QPoint inside = segment.center().toPoint();
+        QHelpEvent help(QEvent::ToolTip, inside, header->mapToGlobal(inside));
+        QCoreApplication::sendEvent(header, &help);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QVERIFY2(QToolTip::text().contains(QStringLiteral("0:11")), qPrintable(QToolTip::text()));
+        QToolTip::hideText();
+
+        // 40 s could move an edge by a quarter of a pixel: the bar follows.
+        t.s.model->setNow(noon + 40);
+        QCOMPARE(header->state().shares[1].seconds, qint64(690));
+        QCOMPARE(header->state().total, QStringLiteral("24:04"));
+    }
+
     void aClearedCellAsksBeforeDeleting()
     {
         Screen t;
