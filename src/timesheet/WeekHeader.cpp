@@ -85,7 +85,7 @@ void WeekHeader::moveBar(const Timesheet &sheet)
     // the bar by at most its width times d / T: the shares are counted again
     // once that could reach a quarter of a pixel, not every second.
     const qint64 grown = sheet.seconds - m_barSeconds;
-    if (grown >= 0 && qreal(grown) * barRect().width() * 4 < qreal(sheet.seconds))
+    if (grown >= 0 && qreal(grown) * barWidth() * 4 < qreal(sheet.seconds))
         return;
     std::vector<WeekHeaderLook::Share> shares = WeekHeaderLook::shares(sheet);
     const bool same = showsBar(shares);
@@ -111,7 +111,7 @@ bool WeekHeader::showsBar(const std::vector<WeekHeaderLook::Share> &shares) cons
         if (shares[i].id != m_state.shares[i].id || shares[i].billable != m_state.shares[i].billable)
             return false;
     }
-    const qreal width = barRect().width();
+    const qreal width = barWidth();
     const std::vector<qreal> now = WeekHeaderLook::segmentWidths(shares, width);
     const std::vector<qreal> shown = WeekHeaderLook::segmentWidths(m_state.shares, width);
     return std::equal(now.begin(), now.end(), shown.begin(), shown.end(),
@@ -151,9 +151,15 @@ QSize WeekHeader::minimumSizeHint() const
     return {200, sizeHint().height()};
 }
 
+qreal WeekHeader::barWidth() const
+{
+    // Without the fonts' heights that place the bar: this is asked every second.
+    return width() - 2 * padding;
+}
+
 QRectF WeekHeader::barRect() const
 {
-    return QRectF(padding, topHeight() + partsGap, width() - 2 * padding, barHeight);
+    return QRectF(padding, topHeight() + partsGap, barWidth(), barHeight);
 }
 
 std::vector<QRectF> WeekHeader::segmentRects() const

@@ -51,6 +51,7 @@ protected:
 private:
     bool showsBar(const std::vector<WeekHeaderLook::Share> &shares) const;
     QRectF barRect() const;
+    qreal barWidth() const;
     // The bar's pixels and a pixel around them.
     QRect barArea() const;
     // Everything above it.
