@@ -21,8 +21,8 @@
 namespace {
 
 // The now line is drawn at the nearest quarter of a pixel, closer than the
-// eye sees on an antialiased edge; the blocks that reach now are laid out
-// again when it moves.
+// eye sees on an antialiased edge. It moves when its label does, and the
+// blocks that reach now are laid out again with it.
 constexpr double stepsPerPixel = 4;
 
 constexpr double hourLabelWidth = 40;
@@ -182,8 +182,6 @@ FigureKey DayTimelineCanvas::clockKey() const
     key.add(width());
     const bool today = isToday();
     if (today) {
-        key.add(std::lround(
-            DayTimelineLayout::nowY(now, dayStart(), m_hours.startHour, m_hourHeight, today) * stepsPerPixel));
         key.add(WeekCalendar::nowLabelStep(now, days, m_nowFit.format));
     }
     for (const TimeEntry &entry : m_entries) {

@@ -114,8 +114,8 @@ void WeekGridCanvas::recompute(bool everything)
         }
     }
     m_today = WeekCalendar::today(m_columns, now, days);
-    // The line moves by a pixel a minute or so: it is drawn at the nearest
-    // quarter of a pixel, and drawn again once it reaches the next one.
+    // The line moves with its label, by less than a pixel a minute: it is
+    // drawn at the nearest quarter of a pixel.
     if (m_today)
         m_today->minute = std::round(m_today->minute * stepsPerMinute) / stepsPerMinute;
     m_nowText = m_today ? WeekCalendar::nowLabelText(now, days, m_nowFit.format) : QString();
@@ -172,13 +172,12 @@ const std::vector<TimeEntry> &WeekGridCanvas::filedUnder(const QString &date) co
 FigureKey WeekGridCanvas::clockKey(qint64 now, const QString &todayKey, const Days &days) const
 {
     // What the grid draws moves with the clock only as far as the current
-    // time's line (at a quarter of a pixel), its label, the minutes that
-    // running blocks show and the gaps of today.
+    // time's label and its line, the minutes that running blocks show and
+    // the gaps of today.
     FigureKey key;
     key.add(QByteArrayView(days.timeZone().id()));
     key.add(todayKey);
     if (m_dates.contains(todayKey)) {
-        key.add(std::lround(double(now - days.startOfDay(todayKey)) / 60 * stepsPerMinute));
         key.add(WeekCalendar::nowLabelStep(now, days, m_nowFit.format));
         for (const DayTimeline::Gap &gap : DayTimeline::gaps(filedUnder(todayKey), now, true)) {
             key.add(gap.start);

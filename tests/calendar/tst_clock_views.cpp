@@ -54,9 +54,18 @@ private slots:
         QCOMPARE(todaysSeconds(), qint64(660));
         QCOMPARE(WeekCalendar::totals(grid->columns()).seconds, qint64(660));
 
-        // Ten minutes on, the current time's line is ten minutes lower.
+        // The current time's line, at 12:00:29 since the first tick, moves
+        // on the minute with its label, though 30 s would move it by more
+        // than a quarter of a pixel.
         QVERIFY(grid->today());
         const double before = grid->today()->minute;
+        QVERIFY(std::abs(before - (12 * 60 + 29 / 60.0)) < 0.2);
+        s.model->setNow(noon + 59);
+        QCOMPARE(grid->today()->minute, before);
+        s.model->setNow(noon + 60);
+        QVERIFY(std::abs(grid->today()->minute - (12 * 60 + 1)) < 0.2);
+
+        // Ten minutes on, it is ten minutes lower.
         s.model->setNow(noon + 630);
         QCOMPARE(todaysSeconds(), qint64(1260));
         QVERIFY(std::abs(grid->today()->minute - before - 10) < 0.5);
@@ -81,11 +90,17 @@ private slots:
         QVERIFY(showActive(view));
         DayTimelineCanvas *canvas = view.canvas();
         const double perMinute = canvas->hourHeight() / 60;
+        // The first tick lays the line out at 12:00:01.
+        s.model->setNow(noon + 1);
         const double at = canvas->nowLineY();
 
-        // A few seconds move the line by less than a quarter of a pixel.
-        s.model->setNow(noon + 3);
+        // It moves on the minute, with its label, though most of a minute
+        // would move it by more than a quarter of a pixel.
+        QVERIFY(perMinute * 50 / 60 > 0.5);
+        s.model->setNow(noon + 50);
         QCOMPARE(canvas->nowLineY(), at);
+        s.model->setNow(noon + 60);
+        QVERIFY(std::abs(canvas->nowLineY() - at - perMinute) <= 0.25);
         s.model->setNow(noon + 600);
         QVERIFY(std::abs(canvas->nowLineY() - at - 10 * perMinute) <= 0.25);
 
