@@ -83,9 +83,9 @@ void WeekHeader::moveBar(const Timesheet &sheet)
 {
     // Over d more seconds of a week of T, a running entry moves each edge of
     // the bar by at most its width times d / T: the shares are counted again
-    // once that could reach a quarter of a pixel, not every second.
+    // once that could reach a pixel, not every second.
     const qint64 grown = sheet.seconds - m_barSeconds;
-    if (grown >= 0 && qreal(grown) * barWidth() * 4 < qreal(sheet.seconds))
+    if (grown >= 0 && qreal(grown) * barWidth() < qreal(sheet.seconds))
         return;
     std::vector<WeekHeaderLook::Share> shares = WeekHeaderLook::shares(sheet);
     const bool same = showsBar(shares);
@@ -102,9 +102,9 @@ void WeekHeader::setSheetSource(std::function<std::shared_ptr<const Timesheet>()
 
 bool WeekHeader::showsBar(const std::vector<WeekHeaderLook::Share> &shares) const
 {
-    // The bar is drawn again once a segment has moved by a quarter of a
-    // pixel. With many projects it costs a fill per segment, and a finer
-    // step shows no difference on an antialiased edge.
+    // The bar is drawn again once a segment's width, to the nearest pixel,
+    // changes: with many projects it costs an antialiased shape per segment,
+    // and an edge a fraction of a pixel behind its share is not seen.
     if (shares.size() != m_state.shares.size())
         return false;
     for (size_t i = 0; i < shares.size(); ++i) {
@@ -115,7 +115,7 @@ bool WeekHeader::showsBar(const std::vector<WeekHeaderLook::Share> &shares) cons
     const std::vector<qreal> now = WeekHeaderLook::segmentWidths(shares, width);
     const std::vector<qreal> shown = WeekHeaderLook::segmentWidths(m_state.shares, width);
     return std::equal(now.begin(), now.end(), shown.begin(), shown.end(),
-        [](qreal a, qreal b) { return std::lround(a * 4) == std::lround(b * 4); });
+        [](qreal a, qreal b) { return std::lround(a) == std::lround(b); });
 }
 
 qint64 WeekHeader::secondsNow(const WeekHeaderLook::Share &share) const

@@ -344,7 +344,7 @@ private slots:
         // A long week with a project's running entry and a stopped one of
         // 50 s: the project's share reads the next minute 10 s past noon,
         // while no figure of the grid or header does, and long before the
-        // bar could have moved a quarter of a pixel. Its tooltip reads it.
+        // bar could have moved a pixel. Its tooltip reads it.
         Screen t;
         QVERIFY(t.start());
         t.add(std::nullopt, at(0, 0), at(0, 0) + 86000);
@@ -368,10 +368,12 @@ private slots:
         QVERIFY2(QToolTip::text().contains(QStringLiteral("0:11")), qPrintable(QToolTip::text()));
         QToolTip::hideText();
 
-        // 40 s could move an edge by a quarter of a pixel: the bar follows.
-        t.s.model->setNow(noon + 40);
-        QCOMPARE(header->state().shares[1].seconds, qint64(690));
-        QCOMPARE(header->state().total, QStringLiteral("24:04"));
+        // Five minutes could move an edge by a pixel: the bar follows.
+        const std::vector<QRectF> rects = header->segmentRects();
+        QVERIFY((rects.back().right() - rects.front().left()) * 300 >= 86950);
+        t.s.model->setNow(noon + 300);
+        QCOMPARE(header->state().shares[1].seconds, qint64(950));
+        QCOMPARE(header->state().total, QStringLiteral("24:09"));
     }
 
     void aClearedCellAsksBeforeDeleting()
