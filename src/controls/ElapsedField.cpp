@@ -122,7 +122,7 @@ protected:
         const QPointF baseline(
             r.x() + horizontalMargin, r.y() + (r.height() - metrics.height() + 1) / 2 + metrics.ascent());
         p.setPen(palette().color(foregroundRole()));
-        if (!drawGlyphs(p, baseline))
+        if (!drawGlyphs(p, baseline, event->rect()))
             p.drawText(baseline, m_face);
     }
 
@@ -192,11 +192,17 @@ private:
         return m_indexes.size() == figureCharacters.size();
     }
 
-    // False when the face holds a character the figure's glyphs lack.
-    bool drawGlyphs(QPainter &p, QPointF baseline)
+    // False when the face holds a character the figure's glyphs lack. Only
+    // the glyphs that may reach into `exposed` are drawn: a second exposes
+    // the last digit or two, and the others would be clipped away glyph by
+    // glyph.
+    bool drawGlyphs(QPainter &p, QPointF baseline, const QRect &exposed)
     {
         if (!glyphsReady())
             return false;
+        qreal widest = 0;
+        for (const QPointF &advance : m_advances)
+            widest = std::max(widest, advance.x());
         QList<quint32> glyphs;
         QList<QPointF> positions;
         glyphs.reserve(m_face.size());
@@ -206,8 +212,11 @@ private:
             const qsizetype at = figureCharacters.indexOf(c);
             if (at < 0)
                 return false;
-            glyphs.append(m_indexes[at]);
-            positions.append(QPointF(x, 0));
+            const qreal left = baseline.x() + x;
+            if (left + widest * 2 >= exposed.left() && left - widest <= exposed.right() + 1) {
+                glyphs.append(m_indexes[at]);
+                positions.append(QPointF(x, 0));
+            }
             x += m_advances[at].x();
         }
         QGlyphRun run;
