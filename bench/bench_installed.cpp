@@ -7,6 +7,10 @@
 // all live, in a home of its own. Beside it: a bare Qt window of the same
 // size and a bare Qt label set to h:mm:ss once a second, small programs of
 // their own (bench_floor_window, bench_floor_label) built beside this one.
+// The start figures are also taken of a second floor, bench_floor_stack: the
+// bare window plus the keyring, SQLite, Qt Network and the tray item used once,
+// which any start of the app pays whatever its own code does. They are printed
+// after the table, beside the bare window and as the app's ratio to them.
 //
 // It prints five figures of the app, each beside its floor's and as a ratio
 // with the goal:
@@ -17,7 +21,7 @@
 // - idle CPU with the window shown on Day, Week and Calendar and a timer
 //   running, over the same stretch as the ticking label;
 // - idle CPU once the window is closed to the tray, beside the same label.
-// The start figures are medians of rounds in turns with the bare window
+// The start figures are medians of rounds in turns with the floors
 // (first argument: rounds, 7 unless given); the idle ones are measured with
 // `perf stat -e task-clock` on both processes at once over the same seconds
 // (second argument, 30 unless given), else from /proc's per-thread run time.
@@ -614,10 +618,12 @@ int main(int argc, char **argv)
     const QString program = appProgram();
     const QString floorWindow = sibling("bench_floor_window");
     const QString floorLabel = sibling("bench_floor_label");
-    for (const QString &p : {program, floorWindow, floorLabel}) {
+    const QString floorStack = sibling("bench_floor_stack");
+    for (const QString &p : {program, floorWindow, floorLabel, floorStack}) {
         if (p.isEmpty() || !QFileInfo(p).isExecutable()) {
-            std::fprintf(
-                stderr, "build kestrelmoor, bench_floor_window and bench_floor_label first (%s)\n", qPrintable(p));
+            std::fprintf(stderr,
+                "build kestrelmoor, bench_floor_window, bench_floor_label and bench_floor_stack first (%s)\n",
+                qPrintable(p));
             return 1;
         }
     }
@@ -672,20 +678,22 @@ int main(int argc, char **argv)
         qPrintable(QDir::current().relativeFilePath(program)), historySize, rounds, seconds);
     std::fflush(stdout);
 
-    // ---- start: in turns with the bare window, a warm-up of each first ----
+    // ---- start: in turns with the floors, a warm-up of each first ----
     setSection(MainSection::Day);
-    std::vector<Start> appStarts, floorStarts;
+    std::vector<Start> appStarts, floorStarts, stackStarts;
+    const std::pair<const QString *, std::vector<Start> *> programs[]
+        = {{&program, &appStarts}, {&floorWindow, &floorStarts}, {&floorStack, &stackStarts}};
     for (int round = -1; round < rounds; ++round) {
-        for (int turn = 0; turn < 2; ++turn) {
-            const bool isApp = (turn == 0) == (round % 2 == 0);
+        for (int turn = 0; turn < 3; ++turn) {
+            const auto &[path, starts] = programs[(turn + round + 1) % 3];
             Child child;
-            const std::optional<Start> start = measureStart(display, child, isApp ? program : floorWindow, environment);
+            const std::optional<Start> start = measureStart(display, child, *path, environment);
             if (!start)
                 return 1;
             child.stop();
             display.until([] { return false; }, monotonicNs() + 200'000'000);
             if (round >= 0)
-                (isApp ? appStarts : floorStarts).push_back(*start);
+                starts->push_back(*start);
         }
     }
     const auto medianOf = [](const std::vector<Start> &starts, double Start::*field) {
@@ -789,5 +797,20 @@ int main(int argc, char **argv)
         QStringLiteral("label ") + list(closedLabel), closedRatio, "<= 0.3x");
     std::printf("(idle CPU from %s; the closed ratio is the median of its three stretches)\n",
         perfAvailable() ? "perf stat -e task-clock" : "/proc/<pid>/task/*/schedstat");
+
+    std::printf("\nthe platform's stack alone (bench_floor_stack), in the same rounds:\n");
+    std::printf("| %-46s | %-22s | %13s | %13s |\n", "figure (median (min-max))", "stack floor", "/ bare window",
+        "app / stack");
+    std::printf("|%s|%s|%s|%s|\n", std::string(48, '-').c_str(), std::string(24, '-').c_str(),
+        std::string(15, '-').c_str(), std::string(15, '-').c_str());
+    const auto printStackRow = [&](const char *figure, double Start::*field, double scale, int decimals) {
+        const double stack = medianOf(stackStarts, field);
+        std::printf("| %-46s | %-22s | %12.2fx | %12.2fx |\n", figure,
+            qPrintable(rangeOf(stackStarts, field, scale, decimals)), stack / medianOf(floorStarts, field),
+            medianOf(appStarts, field) / stack);
+    };
+    printStackRow("fork to first painted frame, s", &Start::drawn, 1, 3);
+    printStackRow("CPU from fork to 1 s after the map, ms", &Start::cpu, 1000, 0);
+    printStackRow("resident memory 1 s after the map, MB", &Start::resident, 1, 1);
     return 0;
 }
