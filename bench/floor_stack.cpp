@@ -21,6 +21,9 @@
 #include <SQLiteCpp/Database.h>
 #include <qt6keychain/keychain.h>
 
+#include <functional>
+#include <utility>
+
 namespace {
 
 class Window : public QWidget {
